@@ -1,0 +1,71 @@
+// The one object that holds the running game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/object.h"
+#include "audio/audio.h"
+#include "game/bird.h"
+#include "game/crash.h"
+#include "game/pipe.h"
+#include "render/font.h"
+#include "render/types.h"
+#include "window/window.h"
+
+class TGame : public TObject {
+public:
+    TWindow* Window{};
+    TAudio Audio{};
+    bool Running{};
+    TBird Bird{};
+    TCrash Crash{};
+    float RestartTimer{};
+    bool Playing{};
+    TPipe Pipes[6]{};
+    TFont Font{};
+    TFont BoldFont{};
+    int32_t Score{};
+    int32_t HighScore{};
+    float Intensity{};
+    // What rounding left over of the music's ticks, carried into the next frame.
+    float TickCarry{};
+
+    // Builds the window with its GL context, both font atlases, the song and the MIDI output.
+    // Throws TStartupError when the window or its context cannot be made.
+    TGame();
+    ~TGame() override;
+
+    void Start();
+    void Run();
+    void Update(float dt);
+    void Reset();
+    bool KeyPressed() const;
+    TVec2 ClosestPoint(TVec2 pt, TRectF rect) const;
+    void Render();
+    void DrawHud();
+    void DrawStartPrompt();
+    void DrawText(TVec2 position, TVec2 scale, const std::string& text, TColor32 color, bool bold,
+                  float outlineWidth);
+
+    // Quad primitives: only inside an open glBegin(GL_QUADS) block.
+    TVec2 AngleToVec(float angle) const;
+    TVec2 Rotate(const TVec2& a, const TVec2& b) const;
+    void DrawRect(TVec2 a, TVec2 b, TColor32 color);
+    void DrawFrame(TRectF r, float w, TColor32 inner, TColor32 outer);
+    void DrawQuad(TVec2 p1, TVec2 p2, TVec2 p3, TVec2 p4, TColor32 color);
+    void DrawQuadColors(TVec2 p1, TVec2 p2, TVec2 p3, TVec2 p4, TColor32 c1, TColor32 c2,
+                        TColor32 c3, TColor32 c4);
+    void DrawCircle(TVec2 centre, float radius, TColor32 color);
+    void DrawLine(TVec2 a, TVec2 b, float w, TColor32 color);
+};
+
+extern TGame* Game;
+
+// The game could not start: no window, or no OpenGL context for it.
+struct TStartupError {
+    std::string Message;
+};
+
+// The program body: registers the class, runs one game and returns the process exit code.
+int RunProgram();

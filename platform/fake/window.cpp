@@ -1,0 +1,242 @@
+// user32 for the tests: a class registry with the built-in "static" class, windows that are only
+// records (procedure, user-data slot, alive), a message queue the test fills, and the caption.
+// Every call is logged with its arguments.
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/fake/fake.h"
+#include "platform/fake/fake_internal.h"
+
+struct HWND__ {
+    std::string className;
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    bool alive = true;
+};
+
+namespace fake {
+namespace {
+
+struct Windows {
+    std::map<std::string, WNDCLASSEXA> classes;
+    std::vector<std::unique_ptr<HWND__>> windows;  // kept after destruction: handles stay unique
+    std::deque<MSG> queue;
+    int screenWidth = 1920, screenHeight = 1080;
+    int clientWidth = 884, clientHeight = 481;
+    bool failRegistration = false;
+    std::string failWindow;
+};
+
+Windows& State() {
+    static Windows windows;
+    return windows;
+}
+
+int64_t H(const void* handle) {
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(handle));
+}
+
+}  // namespace
+
+void SetScreenSize(int width, int height) {
+    State().screenWidth = width;
+    State().screenHeight = height;
+}
+
+void SetClientSize(int width, int height) {
+    State().clientWidth = width;
+    State().clientHeight = height;
+}
+
+void FailClassRegistration(bool fail) {
+    State().failRegistration = fail;
+}
+
+void FailWindowCreation(const std::string& reason) {
+    State().failWindow = reason;
+}
+
+HWND LastWindow() {
+    return State().windows.empty() ? nullptr : State().windows.back().get();
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    State().queue.push_back(msg);
+}
+
+void PostQuit() {
+    Post(nullptr, WM_QUIT);
+}
+
+size_t QueuedMessages() {
+    return State().queue.size();
+}
+
+std::vector<std::string> Captions() {
+    std::vector<std::string> captions;
+    for (const Call& call : CallsNamed("SetWindowTextA")) captions.push_back(call.Text);
+    return captions;
+}
+
+namespace detail {
+
+void ResetWindows() {
+    State() = Windows{};
+}
+
+}  // namespace detail
+}  // namespace fake
+
+using fake::H;
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    auto& state = fake::State();
+    std::string name = windowClass->lpszClassName ? windowClass->lpszClassName : "";
+    fake::Record({"RegisterClassExA",
+                  {windowClass->cbSize, windowClass->style, windowClass->cbClsExtra,
+                   windowClass->cbWndExtra, H(windowClass->hInstance), H(windowClass->hIcon),
+                   H(windowClass->hCursor), H(windowClass->hbrBackground),
+                   H(windowClass->lpszMenuName), H(windowClass->hIconSm),
+                   windowClass->lpfnWndProc != nullptr},
+                  {},
+                  name});
+    if (state.failRegistration || name == "static" || state.classes.count(name)) return 0;
+    state.classes[name] = *windowClass;
+    return static_cast<ATOM>(0xC000 + state.classes.size());
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    fake::Record({"UnregisterClassA", {H(instance)}, {}, className});
+    return fake::State().classes.erase(className) ? TRUE : FALSE;
+}
+
+HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName) {
+    fake::Record({"LoadIconA", {H(instance)}, {}, iconName});
+    return nullptr;  // the test program has no icon resource
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
+    fake::Record({"LoadCursorA", {H(instance), H(cursorName)}, {}, {}});
+    return reinterpret_cast<HCURSOR>(static_cast<intptr_t>(0x10003));
+}
+
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param) {
+    auto& state = fake::State();
+    fake::Record({"CreateWindowExA",
+                  {exStyle, style, x, y, width, height, H(parent), H(menu), H(instance), H(param)},
+                  {},
+                  std::string(className) + "|" + windowName});
+    if (!state.failWindow.empty()) {
+        fake::detail::KeepError(state.failWindow);
+        state.failWindow.clear();
+        return nullptr;
+    }
+    WNDPROC proc = DefWindowProcA;
+    auto found = state.classes.find(className);
+    if (found != state.classes.end()) {
+        proc = found->second.lpfnWndProc;
+    } else if (std::string(className) != "static") {
+        fake::detail::KeepError("Cannot find window class.");
+        return nullptr;
+    }
+    state.windows.push_back(std::make_unique<HWND__>());
+    HWND window = state.windows.back().get();
+    window->className = className;
+    window->proc = proc;
+    proc(window, WM_NCCREATE, 0, 0);
+    proc(window, WM_CREATE, 0, 0);
+    return window;
+}
+
+BOOL WINAPI IsWindow(HWND window) {
+    return window != nullptr && window->alive;
+}
+
+BOOL WINAPI DestroyWindow(HWND window) {
+    fake::Record({"DestroyWindow", {H(window)}, {}, {}});
+    if (!IsWindow(window)) return FALSE;
+    window->proc(window, WM_DESTROY, 0, 0);
+    window->proc(window, WM_NCDESTROY, 0, 0);
+    window->alive = false;
+    auto& queue = fake::State().queue;
+    std::erase_if(queue, [&](const MSG& msg) { return msg.hwnd == window; });
+    return TRUE;
+}
+
+BOOL WINAPI ShowWindow(HWND window, int command) {
+    fake::Record({"ShowWindow", {H(window), command}, {}, {}});
+    return FALSE;
+}
+
+BOOL WINAPI BringWindowToTop(HWND window) {
+    fake::Record({"BringWindowToTop", {H(window)}, {}, {}});
+    return IsWindow(window);
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+    fake::Record({"SetWindowLongPtrA", {H(window), index, value}, {}, {}});
+    if (!IsWindow(window) || index != GWLP_USERDATA) return 0;
+    LONG_PTR old = window->userData;
+    window->userData = value;
+    return old;
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
+    if (!IsWindow(window) || index != GWLP_USERDATA) return 0;
+    return window->userData;
+}
+
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    fake::Record({"DefWindowProcA", {H(window), message, static_cast<int64_t>(wParam), lParam},
+                  {}, {}});
+    if (message == WM_CLOSE) DestroyWindow(window);
+    return 0;
+}
+
+BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    fake::Record({"PeekMessageA", {H(window), filterMin, filterMax, removeMsg}, {}, {}});
+    auto& queue = fake::State().queue;
+    if (queue.empty()) return FALSE;
+    *msg = queue.front();
+    if (removeMsg & PM_REMOVE) queue.pop_front();
+    return TRUE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* msg) {
+    fake::Record({"TranslateMessage", {msg->message}, {}, {}});
+    return FALSE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+    fake::Record({"DispatchMessageA", {H(msg->hwnd), msg->message}, {}, {}});
+    if (!IsWindow(msg->hwnd)) return 0;
+    return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
+    *rect = RECT{};
+    if (!IsWindow(window)) return FALSE;
+    rect->right = fake::State().clientWidth;
+    rect->bottom = fake::State().clientHeight;
+    return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int index) {
+    fake::Record({"GetSystemMetrics", {index}, {}, {}});
+    if (index == SM_CXSCREEN) return fake::State().screenWidth;
+    if (index == SM_CYSCREEN) return fake::State().screenHeight;
+    return 0;
+}
+
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
+    fake::Record({"SetWindowTextA", {H(window)}, {}, text});
+    return IsWindow(window);
+}

@@ -1,0 +1,16 @@
+// The one header through which game code reaches the Win32 subset: the real API on Windows,
+// our own declarations elsewhere (platform/linux implements them, platform/fake records them).
+#pragma once
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <mmsystem.h>
+#else
+#include "platform/win32_api.h"
+#endif
