@@ -1,0 +1,87 @@
+// State and helpers shared among the Linux layer's user32, WGL and kernel32 files. Game code
+// never includes this; it sees only platform/win32.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+// What an HWND points to.
+struct HWND__ {
+    // The window's device context. Each window owns exactly one (as with CS_OWNDC); an HDC from
+    // GetDC points at it, and it is valid only while its window lives.
+    struct Dc {
+        HWND__* window = nullptr;
+    };
+
+    SDL_Window* sdl = nullptr;
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    Dc dc;
+    // Where the caller asked the outer frame to be; the client is fitted into it once the
+    // desktop has reported its frame extents (on the first show).
+    int outerX = 0, outerY = 0, outerWidth = 0, outerHeight = 0;
+    bool frameFitted = false;
+    bool destroying = false;
+    // The last WM_SIZE posted, so that SDL's overlapping window events make one message each.
+    WPARAM lastSizeType = ~WPARAM{0};
+    LPARAM lastSize = 0;
+};
+
+namespace platform_linux {
+
+struct WindowClass {
+    std::string name;
+    WNDCLASSEXA info{};
+};
+
+// user32's state: the class registry, the live windows and the thread's message queue.
+struct WindowSystem {
+    std::vector<WindowClass> classes;
+    std::vector<std::unique_ptr<HWND__>> windows;
+    std::deque<MSG> queue;
+    bool videoStarted = false;
+};
+
+WindowSystem& Windows();
+
+// Starts SDL video on first need, with the hints and signal handlers the layer depends on.
+// False (with the reason kept) when there is no display to open.
+bool StartVideo();
+// Routes SIGINT and SIGTERM to a WM_QUIT thread message.
+void InstallQuitSignals();
+
+// The live window for a handle, or null: handles of destroyed windows are never dereferenced.
+HWND LiveWindow(HWND window);
+HWND LiveWindowBySdlId(uint32_t windowId);
+HWND LiveWindowByDc(HDC dc);
+// Calls the window's procedure directly, as Win32's SendMessage does within one thread.
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Windows-1252 bytes to UTF-8: every byte maps to one character; the five codes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become their C1 control characters.
+std::string Cp1252ToUtf8(const char* text);
+
+// Remembers a failure for GetLastError / FormatMessageA on this thread. KeepReason files free
+// text (from SDL, for instance) under a fresh application error code and returns that code.
+void KeepError(DWORD code);
+DWORD KeepReason(const std::string& reason);
+
+// Win32 error codes the layer keeps.
+constexpr DWORD kErrorInvalidHandle = 6;
+constexpr DWORD kErrorInvalidParameter = 87;
+constexpr DWORD kErrorModNotFound = 126;
+constexpr DWORD kErrorInvalidWindowHandle = 1400;
+constexpr DWORD kErrorCannotFindWndClass = 1407;
+constexpr DWORD kErrorClassAlreadyExists = 1410;
+constexpr DWORD kErrorClassDoesNotExist = 1411;
+constexpr DWORD kErrorInvalidIndex = 1413;
+constexpr DWORD kErrorResourceNameNotFound = 1814;
+
+}  // namespace platform_linux

@@ -1,0 +1,291 @@
+// user32 message queue on SDL2 events: PeekMessageA, TranslateMessage, DispatchMessageA, and
+// SIGINT / SIGTERM as a WM_QUIT thread message.
+//
+// Messages made: WM_KEYDOWN / WM_KEYUP (repeats included), WM_SYSKEYDOWN / WM_SYSKEYUP while
+// Alt is held, for Alt itself and for F10; WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN;
+// WM_CLOSE for the desktop's close request; WM_SIZE on resizing, minimising, maximising and
+// restoring; WM_QUIT (hwnd 0) on SIGINT or SIGTERM.
+// Not made: WM_CHAR (TranslateMessage posts nothing and returns FALSE), button releases,
+// double clicks, mouse moves, focus, paint and activation messages. Key messages carry the
+// virtual-key code (0 for keys without one here) and, in lParam, the repeat count, the Alt
+// context bit and the previous-state and transition bits, but no scan code.
+// PeekMessageA never blocks; its window filter takes 0 (all), a window, or -1 (thread messages
+// only); WM_QUIT passes every filter, as in Win32.
+#include <csignal>
+
+#include "platform/linux/linux_platform.h"
+
+namespace platform_linux {
+namespace {
+
+volatile sig_atomic_t quitRequested = 0;
+
+// Only sets a flag, read at the next PeekMessageA. A second signal that comes before the first
+// was picked up finds the program not pumping messages (stuck), and takes the default action.
+void OnQuitSignal(int signalNumber) {
+    if (quitRequested) {
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+        return;
+    }
+    quitRequested = 1;
+}
+
+WPARAM VirtualKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return key;
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
+    if (key >= SDLK_F13 && key <= SDLK_F24) return 0x7C + (key - SDLK_F13);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 0x61 + (key - SDLK_KP_1);
+    // Keys outside the ranges above.
+    static constexpr struct {
+        SDL_Keycode key;
+        WPARAM virtualKey;
+    } kKeys[] = {
+        {SDLK_BACKSPACE, 0x08},
+        {SDLK_TAB, 0x09},
+        {SDLK_RETURN, 0x0D},
+        {SDLK_KP_ENTER, 0x0D},
+        {SDLK_LSHIFT, 0x10},
+        {SDLK_RSHIFT, 0x10},
+        {SDLK_LCTRL, 0x11},
+        {SDLK_RCTRL, 0x11},
+        {SDLK_LALT, VK_MENU},
+        {SDLK_RALT, VK_MENU},
+        {SDLK_PAUSE, 0x13},
+        {SDLK_CAPSLOCK, 0x14},
+        {SDLK_ESCAPE, 0x1B},
+        {SDLK_SPACE, 0x20},
+        {SDLK_PAGEUP, 0x21},
+        {SDLK_PAGEDOWN, 0x22},
+        {SDLK_END, 0x23},
+        {SDLK_HOME, 0x24},
+        {SDLK_LEFT, 0x25},
+        {SDLK_UP, 0x26},
+        {SDLK_RIGHT, 0x27},
+        {SDLK_DOWN, 0x28},
+        {SDLK_PRINTSCREEN, 0x2C},
+        {SDLK_INSERT, 0x2D},
+        {SDLK_DELETE, 0x2E},
+        {SDLK_LGUI, 0x5B},
+        {SDLK_RGUI, 0x5C},
+        {SDLK_APPLICATION, 0x5D},
+        {SDLK_KP_0, 0x60},
+        {SDLK_KP_MULTIPLY, 0x6A},
+        {SDLK_KP_PLUS, 0x6B},
+        {SDLK_KP_MINUS, 0x6D},
+        {SDLK_KP_PERIOD, 0x6E},
+        {SDLK_KP_DIVIDE, 0x6F},
+        {SDLK_NUMLOCKCLEAR, 0x90},
+        {SDLK_SCROLLLOCK, 0x91},
+        // Punctuation by the US layout's key caps.
+        {SDLK_SEMICOLON, 0xBA},
+        {SDLK_EQUALS, 0xBB},
+        {SDLK_COMMA, 0xBC},
+        {SDLK_MINUS, 0xBD},
+        {SDLK_PERIOD, 0xBE},
+        {SDLK_SLASH, 0xBF},
+        {SDLK_BACKQUOTE, 0xC0},
+        {SDLK_LEFTBRACKET, 0xDB},
+        {SDLK_BACKSLASH, 0xDC},
+        {SDLK_RIGHTBRACKET, 0xDD},
+        {SDLK_QUOTE, 0xDE},
+    };
+    for (const auto& entry : kKeys) {
+        if (entry.key == key) return entry.virtualKey;
+    }
+    return 0;
+}
+
+// WM_KEYDOWN / WM_KEYUP, or the WM_SYS... pair while Alt is held, for Alt itself and for F10.
+struct KeyMessage {
+    UINT message;
+    WPARAM virtualKey;
+};
+
+KeyMessage TranslateKey(const SDL_KeyboardEvent& key) {
+    SDL_Keycode code = key.keysym.sym;
+    bool system =
+        (key.keysym.mod & KMOD_ALT) || code == SDLK_F10 || code == SDLK_LALT || code == SDLK_RALT;
+    bool released = key.type == SDL_KEYUP;
+    UINT message =
+        system ? (released ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (released ? WM_KEYUP : WM_KEYDOWN);
+    return {message, VirtualKey(code)};
+}
+
+void PostKey(const SDL_KeyboardEvent& key) {
+    HWND window = LiveWindowBySdlId(key.windowID);
+    if (window == nullptr) return;
+    KeyMessage translated = TranslateKey(key);
+    bool released = key.type == SDL_KEYUP;
+    LPARAM lParam = 1;  // repeat count
+    if (key.keysym.mod & KMOD_ALT) lParam |= LPARAM{1} << 29;
+    if (released || key.repeat) lParam |= LPARAM{1} << 30;
+    if (released) lParam |= LPARAM{1} << 31;
+    Post(window, translated.message, translated.virtualKey, lParam);
+}
+
+void PostButton(const SDL_MouseButtonEvent& button) {
+    HWND window = LiveWindowBySdlId(button.windowID);
+    if (window == nullptr) return;
+    UINT message = 0;
+    switch (button.button) {
+        case SDL_BUTTON_LEFT:
+            message = WM_LBUTTONDOWN;
+            break;
+        case SDL_BUTTON_RIGHT:
+            message = WM_RBUTTONDOWN;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            message = WM_MBUTTONDOWN;
+            break;
+        default:
+            return;
+    }
+    Uint32 held = SDL_GetMouseState(nullptr, nullptr);
+    WPARAM keys = 0;
+    if (held & SDL_BUTTON_LMASK) keys |= 0x0001;  // MK_LBUTTON
+    if (held & SDL_BUTTON_RMASK) keys |= 0x0002;  // MK_RBUTTON
+    if (held & SDL_BUTTON_MMASK) keys |= 0x0010;  // MK_MBUTTON
+    LPARAM position = (button.x & 0xFFFF) | (LPARAM(button.y & 0xFFFF) << 16);
+    Post(window, message, keys, position);
+}
+
+void PostSize(HWND window, WPARAM type) {
+    LPARAM size = 0;
+    if (type != SIZE_MINIMIZED) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+        size = (width & 0xFFFF) | (LPARAM(height & 0xFFFF) << 16);
+    }
+    if (type == window->lastSizeType && size == window->lastSize) return;
+    window->lastSizeType = type;
+    window->lastSize = size;
+    Post(window, WM_SIZE, type, size);
+}
+
+void PostWindowEvent(const SDL_WindowEvent& event) {
+    HWND window = LiveWindowBySdlId(event.windowID);
+    if (window == nullptr) return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            Post(window, WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            PostSize(window, (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED)
+                                 ? SIZE_MAXIMIZED
+                                 : SIZE_RESTORED);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            PostSize(window, SIZE_MINIMIZED);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            PostSize(window, SIZE_MAXIMIZED);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            PostSize(window, SIZE_RESTORED);
+            break;
+        default:
+            break;
+    }
+}
+
+// Moves what SDL and the signal handler have gathered into the queue.
+void PumpEvents() {
+    if (Windows().videoStarted) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    PostKey(event.key);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    PostButton(event.button);
+                    break;
+                case SDL_WINDOWEVENT:
+                    PostWindowEvent(event.window);
+                    break;
+                case SDL_QUIT:
+                    // With quit-on-last-window-close off, only a signal caught by SDL's own
+                    // handler (installed if another subsystem started SDL before us) gets here.
+                    Post(nullptr, WM_QUIT, 0, 0);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (quitRequested) {
+        quitRequested = 0;
+        Post(nullptr, WM_QUIT, 0, 0);
+    }
+}
+
+bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (msg.message == WM_QUIT) return true;
+    if (window == reinterpret_cast<HWND>(-1)) {
+        if (msg.hwnd != nullptr) return false;
+    } else if (window != nullptr && msg.hwnd != window) {
+        return false;
+    }
+    return (filterMin == 0 && filterMax == 0) ||
+           (msg.message >= filterMin && msg.message <= filterMax);
+}
+
+}  // namespace
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetTickCount();
+    Windows().queue.push_back(msg);
+}
+
+}  // namespace platform_linux
+
+using namespace platform_linux;
+
+BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    if (msg == nullptr) {
+        KeepError(kErrorInvalidParameter);
+        return FALSE;
+    }
+    PumpEvents();
+    auto& queue = Windows().queue;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Matches(*it, window, filterMin, filterMax)) continue;
+        *msg = *it;
+        if (removeMsg & PM_REMOVE) queue.erase(it);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG*) {
+    // The game reads key codes, never characters: no WM_CHAR is made.
+    return FALSE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+    // Thread messages have no procedure to go to.
+    if (msg == nullptr || msg->hwnd == nullptr) return 0;
+    HWND window = LiveWindow(msg->hwnd);
+    if (window == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    return Send(window, msg->message, msg->wParam, msg->lParam);
+}

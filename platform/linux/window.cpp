@@ -1,0 +1,476 @@
+// user32 windows on SDL2: the class registry, window creation and destruction, the user-data
+// slot, DefWindowProcA, showing and raising, client and screen size, the caption.
+//
+// Implemented: RegisterClassExA / UnregisterClassA (names compared case-insensitively, the
+// built-in class "static" whose procedure is DefWindowProcA), LoadIconA (the program's
+// compiled-in icons; the class icon becomes the window's), LoadCursorA (the system cursors
+// only), CreateWindowExA (WM_NCCREATE and WM_CREATE sent with a CREATESTRUCTA, failure on
+// FALSE / -1 from them; WS_VISIBLE; WS_THICKFRAME makes the window resizable; WS_POPUP without
+// WS_CAPTION or WS_THICKFRAME makes it borderless), DestroyWindow, IsWindow, ShowWindow (hide,
+// show, minimise, maximise), BringWindowToTop, Get/SetWindowLongPtrA for GWLP_USERDATA,
+// DefWindowProcA (TRUE for WM_NCCREATE, WM_CLOSE destroys the window, 0 for the rest),
+// GetClientRect, GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN), SetWindowTextA.
+// Ignored: extended styles, parent windows, menus, class styles, the class background, cursors,
+// cbClsExtra / cbWndExtra, CW_USEDEFAULT.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/linux/icon.h"
+#include "platform/linux/linux_platform.h"
+
+namespace platform_linux {
+namespace {
+
+// The layout Win32 hands to WM_NCCREATE and WM_CREATE in lParam; its first member is the
+// caller's creation parameter, which is what window procedures read from it.
+struct CreateStruct {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+WindowClass* FindClass(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (WindowClass& windowClass : Windows().classes) {
+        if (strcasecmp(windowClass.name.c_str(), name) == 0) return &windowClass;
+    }
+    return nullptr;
+}
+
+// The OpenGL surface the game's pixel format asks for: RGBA 8-8-8-8, depth 16, double-buffered.
+// Where the display has no visual with alpha, one without is taken, as ChoosePixelFormat would
+// settle for the nearest format.
+SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, int height,
+                           Uint32 flags) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+    if (window == nullptr) {
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+        window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+    }
+    return window;
+}
+
+// Win32 sizes and places the outer frame; SDL the client area. Once the desktop reports its
+// frame extents, the client is shrunk and moved so that the frame covers what was asked for.
+// A window manager reports them when it takes the window on mapping; SDL reads them as it pumps
+// events, so they are waited for briefly (the events pumped stay queued for PeekMessageA).
+// Where none come, there is no frame and the client keeps the asked size.
+void FitFrame(HWND window) {
+    if (window->frameFitted) return;
+    window->frameFitted = true;
+    constexpr Uint32 kExtentsWaitMs = 100;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    Uint32 start = SDL_GetTicks();
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0) return;
+        if (top != 0 || left != 0 || bottom != 0 || right != 0) break;
+        if (SDL_GetTicks() - start >= kExtentsWaitMs) return;
+        SDL_Delay(5);
+    }
+    SDL_SetWindowSize(window->sdl, std::max(1, window->outerWidth - left - right),
+                      std::max(1, window->outerHeight - top - bottom));
+    SDL_SetWindowPosition(window->sdl, window->outerX + left, window->outerY + top);
+}
+
+// Left to itself SDL falls back to a headless driver when no desktop answers, and the game would
+// run on unseen. Only the desktop drivers are tried, unless SDL_VIDEODRIVER names one.
+bool InitDesktopVideo() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    std::string failures;
+    if (chosen != nullptr && *chosen != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        failures = std::string(chosen) + ": " + SDL_GetError();
+    } else {
+        // Each driver with the variable that names its display. Without WAYLAND_DISPLAY there
+        // is no compositor to talk to, and trying only adds noise on the terminal.
+        const char* drivers[][2] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+        for (const auto& [driver, variable] : drivers) {
+            const char* display = SDL_getenv(variable);
+            bool named = display != nullptr && *display != 0;
+            if (!named && std::strcmp(driver, "wayland") == 0) continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+            if (!failures.empty()) failures += "; ";
+            failures += std::string(driver) + " with " + variable +
+                        (named ? std::string("=") + display : std::string(" unset")) + ": " +
+                        SDL_GetError();
+        }
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    KeepReason("no desktop display can be opened (" + failures + ")");
+    return false;
+}
+
+void Unlist(HWND window) {
+    auto& windows = Windows().windows;
+    std::erase_if(windows, [&](const std::unique_ptr<HWND__>& w) { return w.get() == window; });
+}
+
+}  // namespace
+
+WindowSystem& Windows() {
+    static WindowSystem system = [] {
+        WindowSystem fresh;
+        WindowClass builtIn;
+        builtIn.name = "static";
+        builtIn.info.cbSize = sizeof(WNDCLASSEXA);
+        builtIn.info.lpfnWndProc = DefWindowProcA;
+        fresh.classes.push_back(builtIn);
+        return fresh;
+    }();
+    return system;
+}
+
+bool StartVideo() {
+    WindowSystem& system = Windows();
+    if (system.videoStarted) return true;
+    // Our own SIGINT/SIGTERM handlers replace SDL's, and the desktop's close box only asks the
+    // window to close (WM_CLOSE); it never quits the program behind the game's back.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A windowed game, as on Windows: compositing stays on and the screensaver may run.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (!InitDesktopVideo()) return false;
+    // Key presses come as key events only; no input method sits in between.
+    SDL_StopTextInput();
+    InstallQuitSignals();
+    system.videoStarted = true;
+    return true;
+}
+
+HWND LiveWindow(HWND window) {
+    if (window == nullptr) return nullptr;
+    for (const auto& live : Windows().windows) {
+        if (live.get() == window) return window;
+    }
+    return nullptr;
+}
+
+HWND LiveWindowBySdlId(uint32_t windowId) {
+    for (const auto& live : Windows().windows) {
+        if (SDL_GetWindowID(live->sdl) == windowId) return live.get();
+    }
+    return nullptr;
+}
+
+HWND LiveWindowByDc(HDC dc) {
+    if (dc == nullptr) return nullptr;
+    for (const auto& live : Windows().windows) {
+        if (reinterpret_cast<HDC>(&live->dc) == dc) return live.get();
+    }
+    return nullptr;
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return window->proc(window, message, wParam, lParam);
+}
+
+std::string Cp1252ToUtf8(const char* text) {
+    // 0x80-0x9F; the rest of the code page is Latin-1, which is Unicode's first 256 points.
+    static constexpr char16_t kHighControls[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    std::string utf8;
+    if (text == nullptr) return utf8;
+    for (const char* p = text; *p != 0; ++p) {
+        auto byte = static_cast<unsigned char>(*p);
+        char32_t code = byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+}  // namespace platform_linux
+
+using namespace platform_linux;
+
+// ---- Classes, icons, cursors -------------------------------------------------------------------
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||
+        windowClass->lpfnWndProc == nullptr) {
+        KeepError(kErrorInvalidParameter);
+        return 0;
+    }
+    if (FindClass(windowClass->lpszClassName) != nullptr) {
+        KeepError(kErrorClassAlreadyExists);
+        return 0;
+    }
+    WindowClass added;
+    added.name = windowClass->lpszClassName;
+    added.info = *windowClass;
+    added.info.lpszClassName = nullptr;  // the caller's string need not outlive the call
+    added.info.lpszMenuName = nullptr;
+    auto& classes = Windows().classes;
+    classes.push_back(added);
+    // Atoms in the range Win32 uses for registered classes.
+    return static_cast<ATOM>(0xC000 + classes.size());
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
+    WindowClass* found = FindClass(className);
+    // The built-in class stays.
+    if (found == nullptr || found == &Windows().classes.front()) {
+        KeepError(kErrorClassDoesNotExist);
+        return FALSE;
+    }
+    auto& classes = Windows().classes;
+    classes.erase(classes.begin() + (found - classes.data()));
+    return TRUE;
+}
+
+HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName) {
+    // The program's own icon resources are compiled in (icon.h); the system's icons (a null
+    // instance) are not offered: the desktop shows its default.
+    SDL_Surface* icon = instance != nullptr ? LoadEmbeddedIcon(iconName) : nullptr;
+    if (icon == nullptr) KeepError(kErrorResourceNameNotFound);
+    return reinterpret_cast<HICON>(icon);
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
+    // Only the system cursors (integer names from IDC_ARROW up) exist; SDL shows its arrow.
+    static struct {
+    } systemCursor;
+    auto id = reinterpret_cast<uintptr_t>(cursorName);
+    if (instance != nullptr || id < 32512 || id > 0xFFFF) {
+        KeepError(kErrorResourceNameNotFound);
+        return nullptr;
+    }
+    return reinterpret_cast<HCURSOR>(&systemCursor);
+}
+
+// ---- Windows -----------------------------------------------------------------------------------
+
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                            int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param) {
+    WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) {
+        KeepError(kErrorCannotFindWndClass);
+        return nullptr;
+    }
+    WNDPROC proc = windowClass->info.lpfnWndProc;
+    // HICONs come only from LoadIconA: they are the icon surfaces.
+    auto* icon = reinterpret_cast<SDL_Surface*>(
+        windowClass->info.hIcon != nullptr ? windowClass->info.hIcon : windowClass->info.hIconSm);
+    if (!StartVideo()) return nullptr;
+
+    // Created hidden: as in Win32 the window appears only after WM_CREATE, if WS_VISIBLE.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    if (!(style & (WS_CAPTION | WS_THICKFRAME))) flags |= SDL_WINDOW_BORDERLESS;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    SDL_Window* sdl = CreateGlWindow(Cp1252ToUtf8(windowName), x, y, width, height, flags);
+    if (sdl == nullptr) {
+        KeepReason(std::string("no OpenGL window can be made (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+
+    if (icon != nullptr) SDL_SetWindowIcon(sdl, icon);
+
+    auto owned = std::make_unique<HWND__>();
+    HWND window = owned.get();
+    window->sdl = sdl;
+    window->proc = proc;
+    window->dc.window = window;
+    window->outerX = x;
+    window->outerY = y;
+    window->outerWidth = width;
+    window->outerHeight = height;
+    Windows().windows.push_back(std::move(owned));
+
+    CreateStruct create{param, instance, menu,        parent,     height,    width,
+                        y,     x,        LONG(style), windowName, className, exStyle};
+    auto createParam = reinterpret_cast<LPARAM>(&create);
+    if (!Send(window, WM_NCCREATE, 0, createParam)) {
+        Send(window, WM_NCDESTROY);
+        SDL_DestroyWindow(sdl);
+        Unlist(window);
+        KeepReason("the window procedure refused WM_NCCREATE");
+        return nullptr;
+    }
+    if (Send(window, WM_CREATE, 0, createParam) == -1) {
+        DestroyWindow(window);
+        KeepReason("the window procedure refused WM_CREATE");
+        return nullptr;
+    }
+    // The procedure may have destroyed the window while it was being created.
+    if (LiveWindow(window) == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return nullptr;
+    }
+    if (style & WS_VISIBLE) ShowWindow(window, SW_SHOWNORMAL);
+    return window;
+}
+
+BOOL WINAPI DestroyWindow(HWND window) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr || live->destroying) {
+        KeepError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    live->destroying = true;
+    Send(live, WM_DESTROY);
+    Send(live, WM_NCDESTROY);
+    // Whatever is still queued for the window dies with it; SDL's own pending events for it
+    // find no window any more and are dropped as they come.
+    std::erase_if(Windows().queue, [&](const MSG& msg) { return msg.hwnd == live; });
+    SDL_DestroyWindow(live->sdl);
+    Unlist(live);
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND window) {
+    return LiveWindow(window) != nullptr;
+}
+
+BOOL WINAPI ShowWindow(HWND window, int command) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    Uint32 flags = SDL_GetWindowFlags(live->sdl);
+    BOOL wasVisible = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
+    switch (command) {
+        case 0:  // SW_HIDE
+            SDL_HideWindow(live->sdl);
+            return wasVisible;
+        case 2:   // SW_SHOWMINIMIZED
+        case 6:   // SW_MINIMIZE
+        case 7:   // SW_SHOWMINNOACTIVE
+        case 11:  // SW_FORCEMINIMIZE
+            SDL_ShowWindow(live->sdl);
+            SDL_MinimizeWindow(live->sdl);
+            break;
+        case 3:  // SW_SHOWMAXIMIZED
+            SDL_ShowWindow(live->sdl);
+            SDL_MaximizeWindow(live->sdl);
+            break;
+        default:
+            SDL_ShowWindow(live->sdl);
+            if ((command == SW_SHOWNORMAL || command == 9 /* SW_RESTORE */) &&
+                (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+                SDL_RestoreWindow(live->sdl);
+            }
+            break;
+    }
+    FitFrame(live);
+    return wasVisible;
+}
+
+BOOL WINAPI BringWindowToTop(HWND window) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    SDL_RaiseWindow(live->sdl);
+    return TRUE;
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    if (index != GWLP_USERDATA) {
+        KeepError(kErrorInvalidIndex);
+        return 0;
+    }
+    return std::exchange(live->userData, value);
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    if (index != GWLP_USERDATA) {
+        KeepError(kErrorInvalidIndex);
+        return 0;
+    }
+    return live->userData;
+}
+
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+    switch (message) {
+        case WM_NCCREATE:
+            return TRUE;  // go on creating the window
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+// ---- Sizes and caption -------------------------------------------------------------------------
+
+BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr || rect == nullptr) {
+        KeepError(live == nullptr ? kErrorInvalidWindowHandle : kErrorInvalidParameter);
+        return FALSE;
+    }
+    *rect = RECT{};
+    if (!(SDL_GetWindowFlags(live->sdl) & SDL_WINDOW_MINIMIZED)) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(live->sdl, &width, &height);
+        rect->right = width;
+        rect->bottom = height;
+    }
+    return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int index) {
+    if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
+    SDL_Rect bounds{};
+    if (!StartVideo() || SDL_GetDisplayBounds(0, &bounds) != 0) return 0;
+    return index == SM_CXSCREEN ? bounds.w : bounds.h;
+}
+
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    SDL_SetWindowTitle(live->sdl, Cp1252ToUtf8(text).c_str());
+    return TRUE;
+}

@@ -1,0 +1,18 @@
+#!/bin/sh
+# SIGTERM ends the game as the close box does: a clean exit with code 0.
+# Usage: sigterm_test.sh GAME XCLOSE
+GAME=$1
+XCLOSE=$2
+. "$(dirname "$0")/xvfb.sh"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+start_xvfb
+start_game "$GAME"
+"$XCLOSE" -prefix -wait 10000 geometry Plumvane >/dev/null ||
+    fail "no window with a title starting \"Plumvane\" appeared within 10 s"
+pass "the game's window is up"
+
+kill -TERM "$GAME_PID"
+wait_for_exit 2000 "the game still runs 2 s after SIGTERM"
+[ "$EXIT_CODE" -eq 0 ] || fail "the game exited with code $EXIT_CODE after SIGTERM"
+pass "SIGTERM ended the game with exit code 0"
