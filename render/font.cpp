@@ -1,11 +1,164 @@
-// Placeholder until the font atlases land.
+// Font atlases: every character code of a face rendered once by the system's rasteriser into
+// its own cell of a 16 x 16 grid, uploaded as a white texture whose alpha is the coverage.
 #include "render/font.h"
-#include "app/game.h"
 
-void TFont::Init(const std::string& faceName, bool) { Name = faceName; FontHeight = 32; }
-void TFont::Done() {}
-void TFont::DrawText(TVec2, TVec2, const std::string&, TColor32) const {}
-int32_t TFont::TextWidth(const std::string&) const { return 0; }
-int32_t TFont::TextHeight(const std::string&) const { return 0; }
-void CheckGLError() {}
-void TGame::DrawText(TVec2, TVec2, const std::string&, TColor32, bool, float) {}
+#include <vector>
+
+#include "platform/gl.h"
+
+namespace {
+
+// The smallest power of two not below the need, at most 2048.
+int32_t TextureSide(int64_t need) {
+    int32_t side = 1;
+    while (side < need && side < 2048) side *= 2;
+    return side;
+}
+
+}  // namespace
+
+void TFont::Init(const std::string& faceName, bool bold) {
+    FontHeight = 32;
+    Name = faceName;
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetMapMode(dc, MM_TEXT);
+    HFONT font = CreateFontA(FontHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             ANTIALIASED_QUALITY, VARIABLE_PITCH, Name.c_str());
+    SelectObject(dc, font);
+
+    // Measure: the cell must hold the widest and the tallest character.
+    CellWidth = 0;
+    CellHeight = 0;
+    for (int code = 0; code < 256; ++code) {
+        const char ch = static_cast<char>(code);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, &ch, 1, &size);
+        if (size.cx > CellWidth) CellWidth = size.cx;
+        if (size.cy > CellHeight) CellHeight = size.cy;
+    }
+    TexWidth = TextureSide(16 * int64_t{CellWidth});
+    TexHeight = TextureSide(16 * int64_t{CellHeight});
+    CellWidth = TexWidth / 16;
+    CellHeight = TexHeight / 16;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = TexWidth;
+    info.bmiHeader.biHeight = -TexHeight;  // rows from the top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(dc, bitmap);
+
+    SetTextColor(dc, 0xFFFFFF);
+    SetBkColor(dc, 0);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+
+    // Render each character centred in its cell.
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const int code = row * 16 + column;
+            const char ch = static_cast<char>(code);
+            SIZE size{};
+            GetTextExtentPoint32A(dc, &ch, 1, &size);
+            TGlyph& glyph = Glyphs[code];
+            glyph.Width = size.cx;
+            glyph.Height = size.cy;
+            glyph.OffsetX = (CellWidth - glyph.Width) / 2;
+            glyph.OffsetY = (CellHeight - glyph.Height) / 2;
+            ExtTextOutA(dc, CellWidth * column + glyph.OffsetX, CellHeight * row + glyph.OffsetY,
+                        ETO_OPAQUE, nullptr, &ch, 1, nullptr);
+        }
+    }
+
+    // White texels whose alpha is the bitmap's red (each pixel is stored blue, green, red, 0).
+    // Without a bitmap there is nothing to take: the atlas stays transparent.
+    const size_t texels = static_cast<size_t>(TexWidth) * static_cast<size_t>(TexHeight);
+    std::vector<uint8_t> rgba(texels * 4, 255);
+    const auto* pixels = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < texels; ++i) rgba[i * 4 + 3] = pixels != nullptr ? pixels[i * 4 + 2] : 0;
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    Texture = texture;
+    glBindTexture(GL_TEXTURE_2D, Texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TexWidth, TexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    CheckGLError();
+
+    // Deleting the DC first frees the bitmap and the font from it, so their deletion succeeds.
+    rgba = {};
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    DeleteObject(font);
+}
+
+void TFont::Done() {
+    const GLuint texture = Texture;
+    glDeleteTextures(1, &texture);
+}
+
+void TFont::DrawText(TVec2 position, TVec2 scale, const std::string& text, TColor32 color) const {
+    // One cell in texture coordinates.
+    const float su = static_cast<float>(static_cast<double>(CellWidth) / TexWidth);
+    const float sv = static_cast<float>(static_cast<double>(CellHeight) / TexHeight);
+    float pen = position.X;
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, Texture);
+    glBegin(GL_QUADS);
+    const TColor4f rgba = ColorToFloats(color);
+    glColor4fv(&rgba.R);
+    for (const char ch : text) {
+        const auto c = static_cast<uint8_t>(ch);
+        const TGlyph& glyph = Glyphs[c];
+        const float s0 = static_cast<float>(c % 16) * su;
+        const float t0 = static_cast<float>(c / 16) * sv;
+        const float s1 = s0 + su;
+        const float t1 = t0 + sv;
+        // The whole cell is drawn, hanging down from the line's top; its transparent margins
+        // overlap the neighbours while the pen moves on by the character's own width.
+        const float x0 = pen - static_cast<float>(glyph.OffsetX) * scale.X;
+        const float y0 = position.Y - static_cast<float>(glyph.OffsetY) * scale.Y;
+        const float x1 = x0 + static_cast<float>(CellWidth) * scale.X;
+        const float y1 = y0 - static_cast<float>(CellHeight) * scale.Y;
+        pen = pen + static_cast<float>(glyph.Width) * scale.X;
+        glTexCoord2f(s0, t0);
+        glVertex2f(x0, y0);
+        glTexCoord2f(s1, t0);
+        glVertex2f(x1, y0);
+        glTexCoord2f(s1, t1);
+        glVertex2f(x1, y1);
+        glTexCoord2f(s0, t1);
+        glVertex2f(x0, y1);
+    }
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+int32_t TFont::TextWidth(const std::string& text) const {
+    int32_t width = 0;
+    for (const char ch : text) width += Glyphs[static_cast<uint8_t>(ch)].Width;
+    return width;
+}
+
+int32_t TFont::TextHeight(const std::string& text) const {
+    int32_t height = 0;
+    for (const char ch : text) {
+        const int32_t h = Glyphs[static_cast<uint8_t>(ch)].Height;
+        if (h > height) height = h;
+    }
+    return height;
+}

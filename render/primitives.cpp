@@ -1,26 +1,178 @@
-// Placeholder until the drawing primitives land.
+// Colour, vector and matrix helpers, and the quad primitives every world picture is built from.
+// The primitives only set the current colour and emit vertices: the caller has a GL_QUADS block
+// open. Four vertices make a quad; a quad whose first and last vertex coincide is a triangle.
+#include <cmath>
+
 #include "app/game.h"
+#include "platform/gl.h"
 
 TColor32 RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    return r | (g << 8) | (b << 16) | (static_cast<uint32_t>(a) << 24);
+    return static_cast<TColor32>(r) | static_cast<TColor32>(g) << 8 |
+           static_cast<TColor32>(b) << 16 | static_cast<TColor32>(a) << 24;
 }
-TColor32 InvertColor(TColor32 c) { return ~c; }
-TColor4f ColorToFloats(TColor32) { return {}; }
-void ColorToRGB(TColor32, float& r, float& g, float& b) { r = g = b = 0; }
-TMatrix4 MakeMatrix(float, float, float, float, float, float, float, float, float, float, float,
-                    float, float, float, float, float) { return {}; }
-float SmoothStep(float, float, float) { return 0; }
-void SinCos(float, float& s, float& c) { s = 0; c = 1; }
-TVec2 VecAdd(const TVec2& a, const TVec2& b) { return {a.X + b.X, a.Y + b.Y}; }
-TVec2 VecSub(const TVec2& a, const TVec2& b) { return {a.X - b.X, a.Y - b.Y}; }
-TVec2 VecScale(const TVec2& v, float s) { return {v.X * s, v.Y * s}; }
-float VecLength(const TVec2&) { return 0; }
-TVec2 VecNormalize(const TVec2&) { return {}; }
-TVec2 TGame::AngleToVec(float) const { return {1, 0}; }
-TVec2 TGame::Rotate(const TVec2& a, const TVec2&) const { return a; }
-void TGame::DrawRect(TVec2, TVec2, TColor32) {}
-void TGame::DrawFrame(TRectF, float, TColor32, TColor32) {}
-void TGame::DrawQuad(TVec2, TVec2, TVec2, TVec2, TColor32) {}
-void TGame::DrawQuadColors(TVec2, TVec2, TVec2, TVec2, TColor32, TColor32, TColor32, TColor32) {}
-void TGame::DrawCircle(TVec2, float, TColor32) {}
-void TGame::DrawLine(TVec2, TVec2, float, TColor32) {}
+
+TColor32 InvertColor(TColor32 c) {
+    return ~c;
+}
+
+namespace {
+
+// v * (1/255) in double, then rounded to single: 0 gives 0 and 255 exactly 1.
+float ByteToFloat(TColor32 c, int shift) {
+    return static_cast<float>(static_cast<double>((c >> shift) & 0xFF) * (1.0 / 255.0));
+}
+
+void SetColor(const TColor4f& color) {
+    glColor4fv(&color.R);
+}
+
+void Vertex(const TVec2& p) {
+    glVertex2f(p.X, p.Y);
+}
+
+}  // namespace
+
+TColor4f ColorToFloats(TColor32 c) {
+    return {ByteToFloat(c, 0), ByteToFloat(c, 8), ByteToFloat(c, 16), ByteToFloat(c, 24)};
+}
+
+void ColorToRGB(TColor32 c, float& r, float& g, float& b) {
+    r = ByteToFloat(c, 0);
+    g = ByteToFloat(c, 8);
+    b = ByteToFloat(c, 16);
+}
+
+TMatrix4 MakeMatrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
+                    float m13, float m20, float m21, float m22, float m23, float m30, float m31,
+                    float m32, float m33) {
+    // Written row by row, stored column by column.
+    return {{m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33}};
+}
+
+float SmoothStep(float x, float e0, float e1) {
+    float t = (x - e0) / (e1 - e0);
+    if (t < 0.0f) {
+        t = 0.0f;
+    } else if (t > 1.0f) {
+        t = 1.0f;
+    }
+    return (3.0f - (t + t)) * (t * t);
+}
+
+void SinCos(float angle, float& s, float& c) {
+    const double a = angle;
+    s = static_cast<float>(std::sin(a));
+    c = static_cast<float>(std::cos(a));
+}
+
+TVec2 VecAdd(const TVec2& a, const TVec2& b) {
+    return {a.X + b.X, a.Y + b.Y};
+}
+
+TVec2 VecSub(const TVec2& a, const TVec2& b) {
+    return {a.X - b.X, a.Y - b.Y};
+}
+
+TVec2 VecScale(const TVec2& v, float s) {
+    return {v.X * s, v.Y * s};
+}
+
+float VecLength(const TVec2& v) {
+    return std::sqrt(v.X * v.X + v.Y * v.Y);
+}
+
+TVec2 VecNormalize(const TVec2& v) {
+    const float length = VecLength(v);
+    if (!(length > 0.0f)) return {0.0f, 0.0f};
+    // One reciprocal and two products, not two divisions: the results differ in the last bit.
+    const float k = 1.0f / length;
+    return {v.X * k, v.Y * k};
+}
+
+TVec2 TGame::AngleToVec(float angle) const {
+    float s, c;
+    SinCos(angle, s, c);
+    return {c, s};
+}
+
+TVec2 TGame::Rotate(const TVec2& a, const TVec2& b) const {
+    return {a.X * b.X - a.Y * b.Y, a.Y * b.X + a.X * b.Y};
+}
+
+void TGame::DrawRect(TVec2 a, TVec2 b, TColor32 color) {
+    SetColor(ColorToFloats(color));
+    glVertex2f(a.X, a.Y);
+    glVertex2f(b.X, a.Y);
+    glVertex2f(b.X, b.Y);
+    glVertex2f(a.X, b.Y);
+}
+
+void TGame::DrawFrame(TRectF r, float w, TColor32 inner, TColor32 outer) {
+    const TColor4f in = ColorToFloats(inner);
+    const TColor4f out = ColorToFloats(outer);
+    // Four trapezoids meeting on the corner diagonals: outer edge first, then the inner edge.
+    const float x0 = r.X0 - w, y0 = r.Y0 - w, x1 = r.X1 + w, y1 = r.Y1 + w;
+    const TVec2 quads[4][4] = {
+        {{x0, y1}, {x0, y0}, {r.X0, r.Y0}, {r.X0, r.Y1}},  // left
+        {{x0, y0}, {x1, y0}, {r.X1, r.Y0}, {r.X0, r.Y0}},  // bottom
+        {{x1, y0}, {x1, y1}, {r.X1, r.Y1}, {r.X1, r.Y0}},  // right
+        {{x1, y1}, {x0, y1}, {r.X0, r.Y1}, {r.X1, r.Y1}},  // top
+    };
+    for (const auto& quad : quads) {
+        SetColor(out);
+        Vertex(quad[0]);
+        Vertex(quad[1]);
+        SetColor(in);
+        Vertex(quad[2]);
+        Vertex(quad[3]);
+    }
+}
+
+void TGame::DrawQuad(TVec2 p1, TVec2 p2, TVec2 p3, TVec2 p4, TColor32 color) {
+    SetColor(ColorToFloats(color));
+    Vertex(p1);
+    Vertex(p2);
+    Vertex(p3);
+    Vertex(p4);
+}
+
+void TGame::DrawQuadColors(TVec2 p1, TVec2 p2, TVec2 p3, TVec2 p4, TColor32 c1, TColor32 c2,
+                           TColor32 c3, TColor32 c4) {
+    const TColor4f f1 = ColorToFloats(c1), f2 = ColorToFloats(c2), f3 = ColorToFloats(c3),
+                   f4 = ColorToFloats(c4);
+    SetColor(f1);
+    Vertex(p1);
+    SetColor(f2);
+    Vertex(p2);
+    SetColor(f3);
+    Vertex(p3);
+    SetColor(f4);
+    Vertex(p4);
+}
+
+void TGame::DrawCircle(TVec2 centre, float radius, TColor32 color) {
+    SetColor(ColorToFloats(color));
+    // The rim comes from repeated rotation by pi/8, so its last point meets the first only up
+    // to rounding; it is used as computed.
+    const TVec2 step = AngleToVec(0.3926991f);
+    TVec2 cur = {radius, 0.0f};
+    for (int i = 0; i < 16; ++i) {
+        const TVec2 prev = cur;
+        cur = Rotate(prev, step);
+        Vertex(centre);
+        Vertex(VecAdd(centre, prev));
+        Vertex(VecAdd(centre, cur));
+        Vertex(centre);
+    }
+}
+
+void TGame::DrawLine(TVec2 a, TVec2 b, float w, TColor32 color) {
+    TVec2 d = VecSub(b, a);
+    // Too short to have a direction: draw it as if it pointed along +X.
+    if (static_cast<double>(VecLength(d)) < 1e-5) d = {1.0f, 0.0f};
+    const TVec2 n = VecNormalize(d);
+    const TVec2 u = VecScale(n, w * 0.5f);
+    const TVec2 p = {-u.Y, u.X};
+    DrawQuad(VecSub(VecSub(a, u), p), VecAdd(VecSub(a, u), p), VecAdd(VecAdd(b, u), p),
+             VecSub(VecAdd(b, u), p), color);
+}
