@@ -11,6 +11,9 @@
 #endif
 #include <windows.h>
 #include <mmsystem.h>
+// user32's DrawText macro would rename the game's own DrawText methods in some files and not in
+// others; the game never calls user32's DrawText.
+#undef DrawText
 #else
 #include "platform/win32_api.h"
 #endif

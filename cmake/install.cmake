@@ -1,0 +1,19 @@
+# `cmake --install` for a Linux desktop: the program, its menu entry, its icon in the hicolor theme
+# at every size the desktop may ask for, and the AppStream metadata software centres read.
+include(GNUInstallDirs)
+
+set(PLUMVANE_APP_ID io.github.plumvane.Plumvane)
+set(PLUMVANE_ICON_SIZES 16 24 32 48 64 128 256)
+set(PLUMVANE_ICON_THEME ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+
+install(TARGETS plumvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/${PLUMVANE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/${PLUMVANE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size ${PLUMVANE_ICON_SIZES})
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/png/plumvane-${size}.png
+          DESTINATION ${PLUMVANE_ICON_THEME}/${size}x${size}/apps RENAME ${PLUMVANE_APP_ID}.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/plumvane.svg
+        DESTINATION ${PLUMVANE_ICON_THEME}/scalable/apps RENAME ${PLUMVANE_APP_ID}.svg)

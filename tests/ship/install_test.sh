@@ -1,0 +1,61 @@
+#!/bin/sh
+# `cmake --install` into an empty prefix: exactly the program, its menu entry, its icon in the
+# hicolor theme and its AppStream metadata, and each of them valid.
+# Usage: install_test.sh BUILD_DIR
+BUILD=$1
+ID=io.github.plumvane.Plumvane
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+PREFIX=$WORK/prefix
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
+    command -v "${tool%%:*}" >/dev/null ||
+        fail "${tool%%:*} is missing: install the Debian package ${tool#*:} (tools/setup test)"
+done
+
+cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || {
+    cat "$WORK/install.log" >&2
+    fail "cmake --install failed"
+}
+
+sizes="16 24 32 48 64 128 256"
+{
+    echo bin/plumvane
+    echo "share/applications/$ID.desktop"
+    for size in $sizes; do echo "share/icons/hicolor/${size}x$size/apps/$ID.png"; done
+    echo "share/icons/hicolor/scalable/apps/$ID.svg"
+    echo "share/metainfo/$ID.metainfo.xml"
+} | sort >"$WORK/expected"
+(cd "$PREFIX" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/installed"
+diff -u "$WORK/expected" "$WORK/installed" >&2 ||
+    fail "the installed files differ from the expected ones (- missing, + unexpected)"
+[ -x "$PREFIX/bin/plumvane" ] || fail "bin/plumvane is not executable"
+echo "ok: exactly the $(wc -l <"$WORK/expected") expected files"
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+for size in $sizes; do
+    png=$PREFIX/share/icons/hicolor/${size}x$size/apps/$ID.png
+    dims=$(od -An -tu1 -j16 -N8 "$png" |
+        awk '{ printf "%dx%d", (($1 * 256 + $2) * 256 + $3) * 256 + $4,
+                                (($5 * 256 + $6) * 256 + $7) * 256 + $8 }')
+    [ "$dims" = "${size}x$size" ] || fail "the icon in ${size}x$size/ is $dims pixels"
+done
+echo "ok: every icon has the size of its folder"
+
+desktop=$PREFIX/share/applications/$ID.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the .desktop entry"
+# The validator checks neither that the entry starts the installed program nor that its icon is
+# the one installed into the theme.
+grep -qx "Exec=plumvane" "$desktop" || fail "the .desktop entry does not start bin/plumvane"
+grep -qx "Icon=$ID" "$desktop" || fail "the .desktop entry does not name the installed icon $ID"
+echo "ok: the .desktop entry validates and names the installed program and icon"
+appstreamcli validate --no-net "$PREFIX/share/metainfo/$ID.metainfo.xml" ||
+    fail "appstreamcli validate rejects the metainfo"
+# The whole tree: the metainfo's launchable finds the .desktop entry, and that its icon.
+appstreamcli validate-tree --no-net "$PREFIX" || fail "appstreamcli validate-tree rejects the install"
+echo "ok: the AppStream metadata validates, on its own and with the installed tree"
