@@ -30,4 +30,6 @@ public:
     // as zeros and the reader is marked exhausted.
     void Read(void* buffer, uint32_t count);
     uint8_t ReadByte();
+    // Passes over count bytes, with the same bound as Read.
+    void Skip(uint32_t count);
 };
