@@ -1,0 +1,34 @@
+// A real TGame on the recording fake, for tests that need the whole game object, and a reader
+// for the notes it has sent on channel 0.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "app/game.h"
+
+// Before each test: a fresh fake, the window class and a constructed (not started) Game.
+// After it: the sleep hook cleared, Game deleted, the class unregistered.
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A note-on on channel 0 with the program in force on that channel when it was sent.
+struct TPlayedNote {
+    uint8_t Program;
+    uint8_t Note;
+    uint8_t Velocity;
+
+    bool operator==(const TPlayedNote&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TPlayedNote& note);
+
+// The note-ons the fake MIDI output has received on channel 0 so far, in order, following the
+// channel's program changes from program 0 (what TAudio::Open leaves).
+std::vector<TPlayedNote> Channel0Notes();
