@@ -113,8 +113,9 @@ TEST_F(MainLoopTest, InputIsSeenOnlyByTheFrameThatPumpedIt) {
 TEST_F(MainLoopTest, ShowsTheFrameRateOnceAnAverageExists) {
     // 80 frames of 12.5 ms on average: each frame's Sleep adds 1 ms, the hook the rest.
     RunFrames(82, [&](int frame) {
-        if (frame <= 80) fake::SetTicks(fake::Ticks() + (frame % 2 ? 12 : 11));
-        if (frame <= 80) EXPECT_EQ(fake::CountCalls("SetWindowTextA"), 0u) << frame;
+        if (frame > 80) return;
+        fake::SetTicks(fake::Ticks() + (frame % 2 ? 12 : 11));
+        EXPECT_EQ(fake::CountCalls("SetWindowTextA"), 0u) << frame;
     });
     EXPECT_EQ(fake::Captions(), (std::vector<std::string>{"Plumvane FPS: 80"}));
 }
