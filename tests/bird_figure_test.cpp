@@ -8,6 +8,7 @@
 
 #include "app/game.h"
 #include "platform/fake/fake.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -31,20 +32,13 @@ const Rgb kGreen = {48, 217, 98};
 const Rgb kWhite = {255, 255, 255};
 const Rgb kBlue = {45, 109, 227};
 
-class BirdFigureTest : public ::testing::Test {
+class BirdFigureTest : public GameFixture {
 protected:
     void SetUp() override {
-        fake::Reset();
-        RegisterWindowClass();
-        Game = new TGame();
+        GameFixture::SetUp();
         Game->Start();
         Game->Playing = true;
         Game->Bird.Pos = kPos;
-    }
-    void TearDown() override {
-        delete Game;
-        Game = nullptr;
-        UnregisterWindowClass();
     }
     // The figure's quads, four vertices each.
     std::vector<std::vector<fake::Vertex>> Draw() {

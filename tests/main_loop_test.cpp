@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "app/timer.h"
 #include "platform/fake/fake.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -41,33 +42,13 @@ TEST(TTimer, GathersFramesAndRefreshesTheAverageOncePerInterval) {
     }
 }
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public GameFixture {
 protected:
     void SetUp() override {
-        fake::Reset();
-        RegisterWindowClass();
-        Game = new TGame();
+        GameFixture::SetUp();
         Game->Start();
         fake::ClearCalls();
     }
-    void TearDown() override {
-        fake::OnSleep(nullptr);
-        delete Game;
-        Game = nullptr;
-        UnregisterWindowClass();
-    }
-    // Runs the loop, calling perFrame(frame) inside each frame's Sleep, for at most `frames`.
-    void RunFrames(int frames, std::function<void(int)> perFrame = nullptr) {
-        int frame = 0;
-        fake::OnSleep([&](DWORD) {
-            ++frame;
-            if (perFrame) perFrame(frame);
-            if (frame >= frames) Game->Running = false;
-        });
-        Game->Run();
-        framesRun = frame;
-    }
-    int framesRun = 0;
 };
 
 TEST_F(MainLoopTest, RunsEachFrameInOrder) {
@@ -130,7 +111,7 @@ TEST_F(MainLoopTest, QuitOrCloseInTheFirstFrameEndsTheLoopAfterThatFrame) {
             fake::Post(Game->Window->Handle, WM_CLOSE);
         }
         fake::Post(Game->Window->Handle, WM_KEYDOWN, 0x20);  // still pumped in the same frame
-        RunFrames(100);
+        const int framesRun = RunFrames(100);
         EXPECT_EQ(framesRun, 1) << quit;
         EXPECT_EQ(fake::CountCalls("SwapBuffers"), 1u) << quit;
         EXPECT_EQ(fake::CountCalls("DispatchMessageA"), 2u) << quit;

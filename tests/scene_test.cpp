@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "platform/fake/fake.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -123,12 +124,10 @@ int BoldTextWidth(const std::string& text) {
     return w;
 }
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public GameFixture {
 protected:
     void SetUp() override {
-        fake::Reset();
-        RegisterWindowClass();
-        Game = new TGame();
+        GameFixture::SetUp();
         Game->Start();
         fake::SetClientSize(900, 520);
         for (TFont* font : {&Game->Font, &Game->BoldFont}) {
@@ -145,11 +144,6 @@ protected:
         Game->BoldFont.Texture = 42;
         fake::ClearCalls();
         fake::ClearVertices();
-    }
-    void TearDown() override {
-        delete Game;
-        Game = nullptr;
-        UnregisterWindowClass();
     }
     void ClearRecording() {
         fake::ClearCalls();

@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "platform/fake/fake_font.h"
+#include "platform/fake/fake_internal.h"
+#include "platform/live_handles.h"
 
 struct HFONT__ {
     int height = 0;
@@ -51,27 +53,8 @@ Fonts& State() {
     return fonts;
 }
 
-int64_t Id(const void* handle) {
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(handle));
-}
-
-template <typename T>
-T* Find(std::vector<std::unique_ptr<T>>& live, const void* handle) {
-    for (const auto& object : live) {
-        if (object.get() == handle) return object.get();
-    }
-    return nullptr;
-}
-
-template <typename T>
-void Erase(std::vector<std::unique_ptr<T>>& live, const void* handle) {
-    live.erase(std::remove_if(live.begin(), live.end(),
-                              [&](const auto& object) { return object.get() == handle; }),
-               live.end());
-}
-
 MemoryDc* LiveDc(HDC dc) {
-    return Find(State().dcs, dc);
+    return FindLive(State().dcs, dc);
 }
 
 int CellHeight(const HFONT__* font) {
@@ -150,7 +133,7 @@ void ResetFonts() {
 }  // namespace detail
 }  // namespace fake
 
-using fake::Id;
+using fake::detail::Id;
 
 HDC WINAPI CreateCompatibleDC(HDC dc) {
     auto& dcs = fake::State().dcs;
@@ -164,7 +147,7 @@ BOOL WINAPI DeleteDC(HDC dc) {
     fake::Record({"DeleteDC", {Id(dc)}, {}, {}});
     if (fake::LiveDc(dc) == nullptr) return FALSE;
     // What was selected into it can be deleted afterwards.
-    fake::Erase(fake::State().dcs, dc);
+    EraseLive(fake::State().dcs, dc);
     return TRUE;
 }
 
@@ -230,10 +213,10 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     auto& state = fake::State();
     fake::MemoryDc* live = fake::LiveDc(dc);
     if (live == nullptr) return nullptr;
-    if (HFONT font = fake::Find(state.fonts, object)) {
+    if (HFONT font = FindLive(state.fonts, object)) {
         return std::exchange(live->font, font);
     }
-    if (HBITMAP bitmap = fake::Find(state.bitmaps, object)) {
+    if (HBITMAP bitmap = FindLive(state.bitmaps, object)) {
         return std::exchange(live->bitmap, bitmap);
     }
     return nullptr;
@@ -246,13 +229,13 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     for (const auto& dc : state.dcs) {
         if (dc->font == object || dc->bitmap == object) return FALSE;
     }
-    if (fake::Find(state.fonts, object) != nullptr) {
-        fake::Erase(state.fonts, object);
+    if (FindLive(state.fonts, object) != nullptr) {
+        EraseLive(state.fonts, object);
         return TRUE;
     }
-    if (HBITMAP bitmap = fake::Find(state.bitmaps, object)) {
+    if (HBITMAP bitmap = FindLive(state.bitmaps, object)) {
         state.lastDeleted = {bitmap->width, bitmap->height, std::move(bitmap->pixels)};
-        fake::Erase(state.bitmaps, object);
+        EraseLive(state.bitmaps, object);
         return TRUE;
     }
     return FALSE;

@@ -17,10 +17,6 @@ Contexts& State() {
     return contexts;
 }
 
-int64_t H(const void* handle) {
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(handle));
-}
-
 }  // namespace
 
 void FailContextCreation(const std::string& reason) {
@@ -36,15 +32,15 @@ void ResetContexts() {
 }  // namespace detail
 }  // namespace fake
 
-using fake::H;
+using fake::detail::Id;
 
 HDC WINAPI GetDC(HWND window) {
-    fake::Record({"GetDC", {H(window)}, {}, {}});
+    fake::Record({"GetDC", {Id(window)}, {}, {}});
     return reinterpret_cast<HDC>(window);
 }
 
 int WINAPI ReleaseDC(HWND window, HDC dc) {
-    fake::Record({"ReleaseDC", {H(window), H(dc)}, {}, {}});
+    fake::Record({"ReleaseDC", {Id(window), Id(dc)}, {}, {}});
     return 1;
 }
 
@@ -52,7 +48,7 @@ namespace {
 
 void RecordDescriptor(const char* name, HDC dc, int format, const PIXELFORMATDESCRIPTOR* d) {
     fake::Record({name,
-                  {H(dc), format, d->nSize, d->nVersion, d->dwFlags, d->iPixelType, d->cColorBits,
+                  {Id(dc), format, d->nSize, d->nVersion, d->dwFlags, d->iPixelType, d->cColorBits,
                    d->cRedBits, d->cRedShift, d->cGreenBits, d->cGreenShift, d->cBlueBits,
                    d->cBlueShift, d->cAlphaBits, d->cAlphaShift, d->cAccumBits, d->cAccumRedBits,
                    d->cAccumGreenBits, d->cAccumBlueBits, d->cAccumAlphaBits, d->cDepthBits,
@@ -76,12 +72,12 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* desc
 }
 
 BOOL WINAPI SwapBuffers(HDC dc) {
-    fake::Record({"SwapBuffers", {H(dc)}, {}, {}});
+    fake::Record({"SwapBuffers", {Id(dc)}, {}, {}});
     return TRUE;
 }
 
 HGLRC WINAPI wglCreateContext(HDC dc) {
-    fake::Record({"wglCreateContext", {H(dc)}, {}, {}});
+    fake::Record({"wglCreateContext", {Id(dc)}, {}, {}});
     auto& state = fake::State();
     if (!state.failContext.empty()) {
         fake::detail::KeepError(state.failContext);
@@ -92,13 +88,13 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
 }
 
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
-    fake::Record({"wglMakeCurrent", {H(dc), H(context)}, {}, {}});
+    fake::Record({"wglMakeCurrent", {Id(dc), Id(context)}, {}, {}});
     fake::State().current = context;
     return TRUE;
 }
 
 BOOL WINAPI wglDeleteContext(HGLRC context) {
-    fake::Record({"wglDeleteContext", {H(context)}, {}, {}});
+    fake::Record({"wglDeleteContext", {Id(context)}, {}, {}});
     if (fake::State().current == context) fake::State().current = nullptr;
     return context != nullptr;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/fake/fake.h"
+#include "platform/fake/fake_internal.h"
 
 namespace fake {
 namespace {
@@ -21,10 +22,6 @@ struct MidiOut {
 MidiOut& State() {
     static MidiOut midi;
     return midi;
-}
-
-int64_t H(HMIDIOUT handle) {
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(handle));
 }
 
 bool IsOpen(HMIDIOUT handle) {
@@ -49,6 +46,8 @@ void ResetMidi() {
 }  // namespace detail
 }  // namespace fake
 
+using fake::detail::Id;
+
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                             DWORD_PTR instance, DWORD flags) {
     fake::Record({"midiOutOpen",
@@ -70,19 +69,19 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback
 }
 
 MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
-    fake::Record({"midiOutReset", {fake::H(handle)}, {}, {}});
+    fake::Record({"midiOutReset", {Id(handle)}, {}, {}});
     return fake::IsOpen(handle) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
-    fake::Record({"midiOutShortMsg", {fake::H(handle), static_cast<int64_t>(message)}, {}, {}});
+    fake::Record({"midiOutShortMsg", {Id(handle), static_cast<int64_t>(message)}, {}, {}});
     if (!fake::IsOpen(handle)) return MMSYSERR_INVALHANDLE;
     fake::State().messages.push_back(message);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT WINAPI midiOutClose(HMIDIOUT handle) {
-    fake::Record({"midiOutClose", {fake::H(handle)}, {}, {}});
+    fake::Record({"midiOutClose", {Id(handle)}, {}, {}});
     auto& open = fake::State().open;
     auto found = std::find(open.begin(), open.end(), handle);
     if (handle == nullptr || found == open.end()) return MMSYSERR_INVALHANDLE;

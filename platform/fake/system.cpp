@@ -59,8 +59,7 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD 
 }
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    fake::Record({"MessageBoxA", {static_cast<int64_t>(reinterpret_cast<intptr_t>(owner)), type},
-                  {},
-                  std::string(caption) + "|" + text});
+    fake::Record(
+        {"MessageBoxA", {fake::detail::Id(owner), type}, {}, std::string(caption) + "|" + text});
     return 1;
 }

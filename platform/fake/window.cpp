@@ -33,10 +33,6 @@ Windows& State() {
     return windows;
 }
 
-int64_t H(const void* handle) {
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(handle));
-}
-
 }  // namespace
 
 void SetScreenSize(int width, int height) {
@@ -93,36 +89,36 @@ void ResetWindows() {
 }  // namespace detail
 }  // namespace fake
 
-using fake::H;
+using fake::detail::Id;
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
     auto& state = fake::State();
     std::string name = windowClass->lpszClassName ? windowClass->lpszClassName : "";
-    fake::Record({"RegisterClassExA",
-                  {windowClass->cbSize, windowClass->style, windowClass->cbClsExtra,
-                   windowClass->cbWndExtra, H(windowClass->hInstance), H(windowClass->hIcon),
-                   H(windowClass->hCursor), H(windowClass->hbrBackground),
-                   H(windowClass->lpszMenuName), H(windowClass->hIconSm),
-                   windowClass->lpfnWndProc != nullptr},
-                  {},
-                  name});
+    fake::Record(
+        {"RegisterClassExA",
+         {windowClass->cbSize, windowClass->style, windowClass->cbClsExtra, windowClass->cbWndExtra,
+          Id(windowClass->hInstance), Id(windowClass->hIcon), Id(windowClass->hCursor),
+          Id(windowClass->hbrBackground), Id(windowClass->lpszMenuName), Id(windowClass->hIconSm),
+          windowClass->lpfnWndProc != nullptr},
+         {},
+         name});
     if (state.failRegistration || name == "static" || state.classes.count(name)) return 0;
     state.classes[name] = *windowClass;
     return static_cast<ATOM>(0xC000 + state.classes.size());
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    fake::Record({"UnregisterClassA", {H(instance)}, {}, className});
+    fake::Record({"UnregisterClassA", {Id(instance)}, {}, className});
     return fake::State().classes.erase(className) ? TRUE : FALSE;
 }
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName) {
-    fake::Record({"LoadIconA", {H(instance)}, {}, iconName});
+    fake::Record({"LoadIconA", {Id(instance)}, {}, iconName});
     return nullptr;  // the test program has no icon resource
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
-    fake::Record({"LoadCursorA", {H(instance), H(cursorName)}, {}, {}});
+    fake::Record({"LoadCursorA", {Id(instance), Id(cursorName)}, {}, {}});
     return reinterpret_cast<HCURSOR>(static_cast<intptr_t>(0x10003));
 }
 
@@ -130,10 +126,11 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
     auto& state = fake::State();
-    fake::Record({"CreateWindowExA",
-                  {exStyle, style, x, y, width, height, H(parent), H(menu), H(instance), H(param)},
-                  {},
-                  std::string(className) + "|" + windowName});
+    fake::Record(
+        {"CreateWindowExA",
+         {exStyle, style, x, y, width, height, Id(parent), Id(menu), Id(instance), Id(param)},
+         {},
+         std::string(className) + "|" + windowName});
     if (!state.failWindow.empty()) {
         fake::detail::KeepError(state.failWindow);
         state.failWindow.clear();
@@ -161,7 +158,7 @@ BOOL WINAPI IsWindow(HWND window) {
 }
 
 BOOL WINAPI DestroyWindow(HWND window) {
-    fake::Record({"DestroyWindow", {H(window)}, {}, {}});
+    fake::Record({"DestroyWindow", {Id(window)}, {}, {}});
     if (!IsWindow(window)) return FALSE;
     window->proc(window, WM_DESTROY, 0, 0);
     window->proc(window, WM_NCDESTROY, 0, 0);
@@ -172,17 +169,17 @@ BOOL WINAPI DestroyWindow(HWND window) {
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {
-    fake::Record({"ShowWindow", {H(window), command}, {}, {}});
+    fake::Record({"ShowWindow", {Id(window), command}, {}, {}});
     return FALSE;
 }
 
 BOOL WINAPI BringWindowToTop(HWND window) {
-    fake::Record({"BringWindowToTop", {H(window)}, {}, {}});
+    fake::Record({"BringWindowToTop", {Id(window)}, {}, {}});
     return IsWindow(window);
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    fake::Record({"SetWindowLongPtrA", {H(window), index, value}, {}, {}});
+    fake::Record({"SetWindowLongPtrA", {Id(window), index, value}, {}, {}});
     if (!IsWindow(window) || index != GWLP_USERDATA) return 0;
     LONG_PTR old = window->userData;
     window->userData = value;
@@ -195,14 +192,14 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    fake::Record({"DefWindowProcA", {H(window), message, static_cast<int64_t>(wParam), lParam},
-                  {}, {}});
+    fake::Record(
+        {"DefWindowProcA", {Id(window), message, static_cast<int64_t>(wParam), lParam}, {}, {}});
     if (message == WM_CLOSE) DestroyWindow(window);
     return 0;
 }
 
 BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
-    fake::Record({"PeekMessageA", {H(window), filterMin, filterMax, removeMsg}, {}, {}});
+    fake::Record({"PeekMessageA", {Id(window), filterMin, filterMax, removeMsg}, {}, {}});
     auto& queue = fake::State().queue;
     if (queue.empty()) return FALSE;
     *msg = queue.front();
@@ -216,7 +213,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    fake::Record({"DispatchMessageA", {H(msg->hwnd), msg->message}, {}, {}});
+    fake::Record({"DispatchMessageA", {Id(msg->hwnd), msg->message}, {}, {}});
     if (!IsWindow(msg->hwnd)) return 0;
     return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
@@ -237,6 +234,6 @@ int WINAPI GetSystemMetrics(int index) {
 }
 
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
-    fake::Record({"SetWindowTextA", {H(window)}, {}, text});
+    fake::Record({"SetWindowTextA", {Id(window)}, {}, text});
     return IsWindow(window);
 }

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp1252.h"
+#include "platform/live_handles.h"
 #include "platform/win32.h"
 
 struct HFONT__ {
@@ -91,36 +93,9 @@ FT_Library Library() {
     return gdi.library;
 }
 
-template <typename T>
-T* Find(const std::vector<std::unique_ptr<T>>& live, const void* handle) {
-    if (handle == nullptr) return nullptr;
-    for (const auto& object : live) {
-        if (object.get() == handle) return object.get();
-    }
-    return nullptr;
-}
-
-template <typename T>
-void Erase(std::vector<std::unique_ptr<T>>& live, const void* handle) {
-    live.erase(std::remove_if(live.begin(), live.end(),
-                              [&](const auto& object) { return object.get() == handle; }),
-               live.end());
-}
-
 // Handles of deleted or foreign DCs (a window's DC, say) are never dereferenced.
 MemoryDc* LiveDc(HDC dc) {
-    return Find(State().dcs, dc);
-}
-
-// Windows-1252 to Unicode: 0x80-0x9F per the code page (the five undefined codes stay C1
-// controls); everything else is Latin-1, Unicode's first 256 points.
-FT_ULong CodePoint(uint8_t byte) {
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+    return FindLive(State().dcs, dc);
 }
 
 // Light hinting: crisp horizontal stems and baseline at this size, widths kept close to the
@@ -130,7 +105,7 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 // Loads (and emboldens where needed) one character into the face's slot; false if none.
 bool LoadGlyph(HFONT__& font, uint8_t byte) {
     if (font.face == nullptr) return false;
-    const FT_UInt index = FT_Get_Char_Index(font.face, CodePoint(byte));
+    const FT_UInt index = FT_Get_Char_Index(font.face, Cp1252ToCodePoint(byte));
     if (FT_Load_Glyph(font.face, index, kLoadFlags) != 0) return false;
     if (font.embolden) FT_GlyphSlot_Embolden(font.face->glyph);
     return true;
@@ -297,7 +272,7 @@ HDC WINAPI CreateCompatibleDC(HDC dc) {
 BOOL WINAPI DeleteDC(HDC dc) {
     if (LiveDc(dc) == nullptr) return FALSE;
     // The objects selected into it stay alive and become deletable.
-    Erase(State().dcs, dc);
+    EraseLive(State().dcs, dc);
     return TRUE;
 }
 
@@ -352,8 +327,8 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     MemoryDc* live = LiveDc(dc);
     if (live == nullptr) return nullptr;
-    if (HFONT font = Find(State().fonts, object)) return std::exchange(live->font, font);
-    if (HBITMAP bitmap = Find(State().bitmaps, object)) {
+    if (HFONT font = FindLive(State().fonts, object)) return std::exchange(live->font, font);
+    if (HBITMAP bitmap = FindLive(State().bitmaps, object)) {
         return std::exchange(live->bitmap, bitmap);
     }
     return nullptr;
@@ -365,12 +340,12 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     for (const auto& dc : gdi.dcs) {
         if (dc->font == object || dc->bitmap == object) return FALSE;
     }
-    if (Find(gdi.fonts, object) != nullptr) {
-        Erase(gdi.fonts, object);
+    if (FindLive(gdi.fonts, object) != nullptr) {
+        EraseLive(gdi.fonts, object);
         return TRUE;
     }
-    if (Find(gdi.bitmaps, object) != nullptr) {
-        Erase(gdi.bitmaps, object);
+    if (FindLive(gdi.bitmaps, object) != nullptr) {
+        EraseLive(gdi.bitmaps, object);
         return TRUE;
     }
     return FALSE;

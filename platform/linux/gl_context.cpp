@@ -7,9 +7,8 @@
 // 1 and SetPixelFormat accepts only it; the descriptor's fields are not matched. No swap
 // interval is set here: the driver's default stands.
 // Not implemented: GetDC(0) for the screen, sharing lists, layer planes, several formats.
-#include <algorithm>
-
 #include "platform/linux/linux_platform.h"
+#include "platform/live_handles.h"
 
 struct HGLRC__ {
     SDL_GLContext context = nullptr;
@@ -28,10 +27,7 @@ GlContexts& Contexts() {
 }
 
 HGLRC LiveContext(HGLRC context) {
-    for (const auto& live : Contexts().live) {
-        if (live.get() == context) return context;
-    }
-    return nullptr;
+    return FindLive(Contexts().live, context);
 }
 
 HWND WindowOfDc(HDC dc) {
@@ -132,7 +128,6 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     }
     // SDL releases the context first if it is current, leaving none.
     SDL_GL_DeleteContext(live->context);
-    std::erase_if(Contexts().live,
-                  [&](const std::unique_ptr<HGLRC__>& c) { return c.get() == live; });
+    EraseLive(Contexts().live, live);
     return TRUE;
 }

@@ -64,10 +64,6 @@ HWND LiveWindowByDc(HDC dc);
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Windows-1252 bytes to UTF-8: every byte maps to one character; the five codes the code page
-// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become their C1 control characters.
-std::string Cp1252ToUtf8(const char* text);
-
 // Remembers a failure for GetLastError / FormatMessageA on this thread. KeepReason files free
 // text (from SDL, for instance) under a fresh application error code and returns that code.
 void KeepError(DWORD code);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/cp1252.h"
 #include "platform/linux/linux_platform.h"
 
 namespace platform_linux {

@@ -18,8 +18,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp1252.h"
 #include "platform/linux/icon.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/live_handles.h"
 
 namespace platform_linux {
 namespace {
@@ -121,9 +123,18 @@ bool InitDesktopVideo() {
     return false;
 }
 
-void Unlist(HWND window) {
-    auto& windows = Windows().windows;
-    std::erase_if(windows, [&](const std::unique_ptr<HWND__>& w) { return w.get() == window; });
+// The live window whose user-data slot is asked for, or null with the reason kept.
+HWND UserDataWindow(HWND window, int index) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return nullptr;
+    }
+    if (index != GWLP_USERDATA) {
+        KeepError(kErrorInvalidIndex);
+        return nullptr;
+    }
+    return live;
 }
 
 }  // namespace
@@ -160,11 +171,7 @@ bool StartVideo() {
 }
 
 HWND LiveWindow(HWND window) {
-    if (window == nullptr) return nullptr;
-    for (const auto& live : Windows().windows) {
-        if (live.get() == window) return window;
-    }
-    return nullptr;
+    return FindLive(Windows().windows, window);
 }
 
 HWND LiveWindowBySdlId(uint32_t windowId) {
@@ -184,32 +191,6 @@ HWND LiveWindowByDc(HDC dc) {
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return window->proc(window, message, wParam, lParam);
-}
-
-std::string Cp1252ToUtf8(const char* text) {
-    // 0x80-0x9F; the rest of the code page is Latin-1, which is Unicode's first 256 points.
-    static constexpr char16_t kHighControls[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    std::string utf8;
-    if (text == nullptr) return utf8;
-    for (const char* p = text; *p != 0; ++p) {
-        auto byte = static_cast<unsigned char>(*p);
-        char32_t code = byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
 }
 
 }  // namespace platform_linux
@@ -318,7 +299,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (!Send(window, WM_NCCREATE, 0, createParam)) {
         Send(window, WM_NCDESTROY);
         SDL_DestroyWindow(sdl);
-        Unlist(window);
+        EraseLive(Windows().windows, window);
         KeepReason("the window procedure refused WM_NCCREATE");
         return nullptr;
     }
@@ -349,7 +330,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     // find no window any more and are dropped as they come.
     std::erase_if(Windows().queue, [&](const MSG& msg) { return msg.hwnd == live; });
     SDL_DestroyWindow(live->sdl);
-    Unlist(live);
+    EraseLive(Windows().windows, live);
     return TRUE;
 }
 
@@ -403,29 +384,13 @@ BOOL WINAPI BringWindowToTop(HWND window) {
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return 0;
-    }
-    if (index != GWLP_USERDATA) {
-        KeepError(kErrorInvalidIndex);
-        return 0;
-    }
-    return std::exchange(live->userData, value);
+    HWND live = UserDataWindow(window, index);
+    return live != nullptr ? std::exchange(live->userData, value) : 0;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return 0;
-    }
-    if (index != GWLP_USERDATA) {
-        KeepError(kErrorInvalidIndex);
-        return 0;
-    }
-    return live->userData;
+    HWND live = UserDataWindow(window, index);
+    return live != nullptr ? live->userData : 0;
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {

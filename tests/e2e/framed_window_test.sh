@@ -6,7 +6,6 @@ GAME=$1
 XCLOSE=$2
 WINDOW_MANAGER=$3
 . "$(dirname "$0")/xvfb.sh"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 start_xvfb
 "$WINDOW_MANAGER" >"$WORK/wm.log" 2>&1 &
@@ -16,15 +15,14 @@ trap 'kill "$WM_PID" 2>/dev/null; wait "$WM_PID" 2>/dev/null; cleanup' EXIT
 pass "window manager $(basename "$WINDOW_MANAGER") runs"
 
 start_game "$GAME"
-"$XCLOSE" -prefix -wait 10000 geometry Plumvane >/dev/null ||
-    fail "no window with a title starting \"Plumvane\" appeared within 10 s"
+wait_for_window 10000 geometry
 # The manager may place the frame a moment after the window appears.
-deadline=$(($(date +%s%N) / 1000000 + 3000))
+deadline=$(($(now_ms) + 3000))
 while :; do
     geometry=$("$XCLOSE" -prefix geometry Plumvane) || fail "the window disappeared"
     outer=$(echo "$geometry" | sed -n 's/^outer //p')
     [ "$outer" = "510 280 900 520" ] && break
-    [ "$(($(date +%s%N) / 1000000))" -lt "$deadline" ] ||
+    [ "$(now_ms)" -lt "$deadline" ] ||
         fail "frame at x y width height = \"$outer\", expected \"510 280 900 520\""
     sleep 0.1
 done
@@ -34,7 +32,6 @@ set -- $client
     fail "client area ${3} x ${4} is not smaller than the 900 x 520 frame"
 pass "frame 900 x 520 at (510, 280), client $3 x $4 inside it"
 
-"$XCLOSE" -prefix close Plumvane || fail "could not send the close request"
-wait_for_exit 2000 "the game still runs 2 s after the close request"
+close_window 2000 "the game still runs 2 s after the close request"
 [ "$EXIT_CODE" -eq 0 ] || fail "the game exited with code $EXIT_CODE after the close request"
 pass "the close request ended the game with exit code 0"

@@ -5,7 +5,6 @@
 GAME=$1
 XCLOSE=$2
 . "$(dirname "$0")/xvfb.sh"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 DISPLAY=":$(unused_display 199)"
 export DISPLAY

@@ -1,6 +1,6 @@
 // The Linux platform layer on a real X server (Xvfb, no window manager): classes and windows,
 // the message queue, the GL context, the caption and the quit signals. run_with_xvfb.sh starts
-// the server and exports XCLOSE, the tool that reads and closes windows as the desktop would.
+// the server; XCLOSE names the tool that reads and closes windows as the desktop would.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/gl.h"
 #include "platform/linux/linux_platform.h"
 
@@ -253,7 +254,7 @@ TEST(CaptionText, Cp1252BecomesUtf8) {
         {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // undefined
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform_linux::Cp1252ToUtf8(c.cp1252), c.utf8) << "for " << c.cp1252;
+        EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << "for " << c.cp1252;
     }
 }
 

@@ -4,12 +4,10 @@
 GAME=$1
 XCLOSE=$2
 . "$(dirname "$0")/xvfb.sh"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 start_xvfb
 start_game "$GAME"
-"$XCLOSE" -prefix -wait 10000 geometry Plumvane >/dev/null ||
-    fail "no window with a title starting \"Plumvane\" appeared within 10 s"
+wait_for_window 10000 geometry
 pass "the game's window is up"
 
 kill -TERM "$GAME_PID"

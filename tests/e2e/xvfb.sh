@@ -1,14 +1,37 @@
-# Shared by the end-to-end scripts: a private Xvfb, the game as a child process, and cleanup.
-# Source it after setting XCLOSE (the path of tools/xclose). Every helper either succeeds or
-# ends the script through fail with a message saying what went wrong.
+# Shared by the end-to-end scripts: a private Xvfb, the game as a child process, waits on its
+# window, and cleanup. Scripts that drive the window set XCLOSE (the path of tools/xclose) before
+# sourcing this. Every helper either succeeds or ends the script through fail with a message
+# saying what went wrong.
+
+# The game is to open its window on the private display, whatever desktop the test runs from.
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 WORK=$(mktemp -d)
 XVFB_PID=
 GAME_PID=
 
+now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
+# Whether the game still runs: a process that has ended but is not yet waited for is a zombie.
+game_running() {
+    state=$(awk '{print $3}' "/proc/$GAME_PID/stat" 2>/dev/null)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
 cleanup() {
-    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-        kill -KILL "$GAME_PID" 2>/dev/null
+    if [ -n "$GAME_PID" ]; then
+        # SIGTERM ends the game cleanly; one that hangs is not left behind.
+        if game_running; then
+            kill -TERM "$GAME_PID" 2>/dev/null
+            tries=0
+            while game_running && [ "$tries" -lt 50 ]; do
+                sleep 0.1
+                tries=$((tries + 1))
+            done
+            kill -KILL "$GAME_PID" 2>/dev/null
+        fi
         wait "$GAME_PID" 2>/dev/null
     fi
     if [ -n "$XVFB_PID" ]; then
@@ -18,9 +41,16 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A script may redefine this to leave more evidence (a screenshot, say) when it fails.
+on_fail() {
+    :
+}
 
 fail() {
     echo "FAIL: $*" >&2
+    on_fail
     for log in "$WORK"/game.err "$WORK"/game.out; do
         if [ -s "$log" ]; then
             echo "--- $(basename "$log") ---" >&2
@@ -43,28 +73,23 @@ unused_display() {
     echo "$n"
 }
 
-# Starts Xvfb at 1920x1080x24 on the first free display from :90 and exports DISPLAY.
+# Starts Xvfb at 1920x1080x24 and exports DISPLAY. Xvfb picks a free display number itself
+# (-displayfd), so tests running side by side never race for one.
 start_xvfb() {
-    [ -x "$XCLOSE" ] || fail "the xclose tool is not at $XCLOSE"
+    [ -z "${XCLOSE+set}" ] || [ -x "$XCLOSE" ] || fail "the xclose tool is not at $XCLOSE"
     command -v Xvfb >/dev/null || fail "Xvfb is not installed (package xvfb)"
-    n=90
-    while [ "$n" -lt 190 ]; do
-        n=$(unused_display "$n")
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        # Another test may have taken the number in the meantime: the lock file names the
-        # server that owns the display.
-        if "$XCLOSE" -display ":$n" -wait 10000 ping 2>/dev/null &&
-            [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-        n=$((n + 1))
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" \
+        >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    # The number is written once the server accepts connections.
+    deadline=$(($(now_ms) + 10000))
+    while [ ! -s "$WORK/display" ]; do
+        kill -0 "$XVFB_PID" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ] ||
+            fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+        sleep 0.05
     done
-    fail "no display number from :90 to :189 could be given to Xvfb"
+    DISPLAY=":$(tr -d '\n' <"$WORK/display")"
+    export DISPLAY
 }
 
 # Runs the game in the background with the dummy audio driver; its output goes to $WORK.
@@ -76,10 +101,9 @@ start_game() {
 
 # Waits up to $1 milliseconds for the game to end; sets EXIT_CODE, or fails with $2 as the reason.
 wait_for_exit() {
-    deadline=$(($(date +%s%N) / 1000000 + $1))
-    while [ "$(($(date +%s%N) / 1000000))" -lt "$deadline" ]; do
-        state=$(awk '{print $3}' "/proc/$GAME_PID/stat" 2>/dev/null)
-        if [ -z "$state" ] || [ "$state" = Z ]; then
+    deadline=$(($(now_ms) + $1))
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        if ! game_running; then
             wait "$GAME_PID"
             EXIT_CODE=$?
             GAME_PID=
@@ -88,4 +112,39 @@ wait_for_exit() {
         sleep 0.05
     done
     fail "$2"
+}
+
+# Waits up to $1 milliseconds for a window whose title starts with "Plumvane"; what xclose says
+# of it for $2 (geometry or title) is left in WINDOW_INFO.
+wait_for_window() {
+    WINDOW_INFO=$("$XCLOSE" -prefix -wait "$1" "$2" Plumvane) ||
+        fail "no window with a title starting \"Plumvane\" appeared within $(($1 / 1000)) s"
+}
+
+# Fails unless $1, the title the window first showed, is "Plumvane" (or already the frame rate).
+check_first_title() {
+    case "$1" in
+        "Plumvane" | "Plumvane FPS: "*) ;;
+        *) fail "the window's first title is \"$1\", expected \"Plumvane\"" ;;
+    esac
+}
+
+# Waits up to $1 milliseconds for the caption to show the frame rate, "Plumvane FPS: " and a
+# number; the caption is left in CAPTION.
+wait_for_caption() {
+    deadline=$(($(now_ms) + $1))
+    while :; do
+        CAPTION=$("$XCLOSE" -prefix title Plumvane) || fail "the window disappeared"
+        if echo "$CAPTION" | grep -Eq '^Plumvane FPS: [0-9]+$'; then return 0; fi
+        [ "$(now_ms)" -lt "$deadline" ] || fail "after $(($1 / 1000)) s the caption reads" \
+            "\"$CAPTION\", expected \"Plumvane FPS: \" and a number"
+        sleep 0.1
+    done
+}
+
+# Sends the desktop's close request to the game's window and waits up to $1 milliseconds for the
+# game to end (EXIT_CODE); $2 is the reason to fail with if it does not.
+close_window() {
+    "$XCLOSE" -prefix close Plumvane || fail "could not send the close request"
+    wait_for_exit "$1" "$2"
 }

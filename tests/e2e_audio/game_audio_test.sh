@@ -6,7 +6,6 @@
 GAME=$1
 XCLOSE=$2
 . "$(dirname "$0")/../e2e/xvfb.sh"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 [ -x "$GAME" ] || fail "the game is not at $GAME"
 start_xvfb
@@ -16,13 +15,11 @@ start_game_with_audio() {
     SDL_AUDIODRIVER=$1 SDL_DISKAUDIOFILE="$WORK/audio.raw" "$GAME" >"$WORK/game.out" \
         2>"$WORK/game.err" &
     GAME_PID=$!
-    "$XCLOSE" -prefix -wait 10000 geometry Plumvane >/dev/null ||
-        fail "no window with a title starting \"Plumvane\" appeared within 10 s"
+    wait_for_window 10000 geometry
 }
 
 close_game() {
-    "$XCLOSE" -prefix close Plumvane || fail "could not send the close request"
-    wait_for_exit 5000 "the game still runs 5 s after the close request"
+    close_window 5000 "the game still runs 5 s after the close request"
     [ "$EXIT_CODE" -eq 0 ] || fail "the game exited with code $EXIT_CODE"
 }
 
@@ -49,14 +46,7 @@ pass "five seconds of the game are not silent: peak $peak, RMS $rms"
 
 # --- No audio device ----------------------------------------------------------------------
 start_game_with_audio no-such-driver
-deadline=$(($(date +%s%N) / 1000000 + 5000))
-while :; do
-    title=$("$XCLOSE" -prefix title Plumvane) || fail "the window disappeared"
-    if echo "$title" | grep -Eq '^Plumvane FPS: [0-9]+$'; then break; fi
-    [ "$(($(date +%s%N) / 1000000))" -lt "$deadline" ] ||
-        fail "after 5 s the caption reads \"$title\", expected \"Plumvane FPS: \" and a number"
-    sleep 0.1
-done
+wait_for_caption 5000
 grep -q "without sound" "$WORK/game.err" || fail "the game did not say that it runs without sound"
 close_game
-pass "without an audio device the game runs silent (caption \"$title\") and exits with code 0"
+pass "without an audio device the game runs silent (caption \"$CAPTION\") and exits with code 0"

@@ -11,52 +11,14 @@ if [ -z "$GAME" ] || [ -z "$PROBE" ] || [ -z "$SHOTS" ]; then
     echo "usage: scene_test.sh GAME PPM_PROBE SHOT_DIR" >&2
     exit 2
 fi
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+. "$(dirname "$0")/../e2e/xvfb.sh"
 
-WORK=$(mktemp -d)
-XVFB_PID=
-GAME_PID=
-
-cleanup() {
-    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-        # SIGTERM ends the game cleanly; one that hangs is not left behind.
-        kill -TERM "$GAME_PID" 2>/dev/null
-        tries=0
-        while kill -0 "$GAME_PID" 2>/dev/null && [ "$tries" -lt 50 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        kill -KILL "$GAME_PID" 2>/dev/null
-        wait "$GAME_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
+# The last screenshot is kept to show what the test saw.
+on_fail() {
     if [ -s "$WORK/now.ppm" ]; then
         convert "$WORK/now.ppm" png:"$SHOTS/failed.png" 2>/dev/null &&
             echo "the last screenshot is $SHOTS/failed.png" >&2
     fi
-    if [ -s "$WORK/game.err" ]; then
-        echo "--- the game's standard error ---" >&2
-        cat "$WORK/game.err" >&2
-    fi
-    exit 1
-}
-
-pass() {
-    echo "ok: $*"
-}
-
-now_ms() {
-    echo $(($(date +%s%N) / 1000000))
 }
 
 mkdir -p "$SHOTS" || fail "cannot create $SHOTS"
@@ -65,46 +27,15 @@ for tool in Xvfb xdpyinfo xdotool import convert; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (tools/setup test installs it)"
 done
 
-# ---- A display of our own, from :100 upward ----------------------------------------------------
-
-DISPLAY_READY=
-n=100
-while [ -z "$DISPLAY_READY" ] && [ "$n" -lt 200 ]; do
-    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
-        n=$((n + 1))
-        continue
-    fi
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    deadline=$(($(now_ms) + 15000))
-    while [ "$(now_ms)" -lt "$deadline" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
-        # The lock file names the server that owns the display: another test may have been first.
-        if xdpyinfo -display ":$n" >/dev/null 2>&1 &&
-            [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
-            DISPLAY_READY=1
-            break
-        fi
-        sleep 0.1
-    done
-    if [ -z "$DISPLAY_READY" ]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-        n=$((n + 1))
-    fi
-done
-[ -n "$DISPLAY_READY" ] || fail "no display number from :100 to :199 could be given to Xvfb"
-export DISPLAY=":$n"
-
 # ---- The game and its window -------------------------------------------------------------------
 
-SDL_AUDIODRIVER=dummy "$GAME" >"$WORK/game.out" 2>"$WORK/game.err" &
-GAME_PID=$!
+start_xvfb
+start_game "$GAME"
 
 WIN=
 deadline=$(($(now_ms) + 20000))
 while [ -z "$WIN" ]; do
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared"
+    game_running || fail "the game ended before its window appeared"
     WIN=$(xdotool search --name '^Plumvane' 2>/dev/null | head -n 1)
     [ -n "$WIN" ] && break
     [ "$(now_ms)" -lt "$deadline" ] || fail "no window titled \"Plumvane\" appeared within 20 s"
@@ -137,7 +68,7 @@ BURST_YELLOW="251 200 83 10"
 
 # Photographs the window's client area into $WORK/now.ppm.
 shoot() {
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended unexpectedly"
+    game_running || fail "the game ended unexpectedly"
     import -window "$WIN" -depth 8 ppm:"$WORK/now.ppm" 2>"$WORK/import.log" ||
         fail "import could not photograph the window: $(cat "$WORK/import.log")"
 }

@@ -2,7 +2,7 @@
 // the bold atlas of "Arial" built by TFont::Init, "SCORE: 0" drawn by TFont::DrawText at one
 // screen pixel per atlas pixel, and the frame read back. The frame must show the same white
 // coverage that the rasteriser gives for the string drawn straight into a bitmap.
-// Needs a display (tests/linux/with_xvfb.sh gives it one). With PLUMVANE_TEXT_PPM=path set, the
+// Needs a display (tests/e2e/run_with_xvfb.sh gives it one). With PLUMVANE_TEXT_PPM=path set, the
 // frame is also written there as a PPM image to look at.
 #include <algorithm>
 #include <cstdio>

@@ -5,14 +5,11 @@ GAME=$1
 XCLOSE=$2
 . "$(dirname "$0")/../e2e/xvfb.sh"
 . "$(dirname "$0")/window_icon.sh"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 start_xvfb
 start_game "$GAME"
-"$XCLOSE" -prefix -wait 10000 title Plumvane >/dev/null ||
-    fail "no window with a title starting \"Plumvane\" appeared within 10 s"
+wait_for_window 10000 title
 check_window_icon Plumvane
 pass "the window's icon is the bird, $ICON_SIZE x $ICON_SIZE"
 
-"$XCLOSE" -prefix close Plumvane || fail "could not send the close request"
-wait_for_exit 10000 "the game still runs 10 s after the close request"
+close_window 10000 "the game still runs 10 s after the close request"

@@ -45,37 +45,24 @@ stop_wine() {
     cleanup
 }
 trap stop_wine EXIT
-unset WAYLAND_DISPLAY
 
 start_xvfb
 started=$(date +%s)
 start_game "$WINE" "$EXE"
 
 # Making the prefix on the first start takes a while.
-"$XCLOSE" -prefix -wait 240000 title Plumvane >"$WORK/title" ||
-    fail "no window with a title starting \"Plumvane\" appeared within 240 s"
-title=$(cat "$WORK/title")
-case "$title" in
-    "Plumvane" | "Plumvane FPS: "*) ;;
-    *) fail "the window's first title is \"$title\", expected \"Plumvane\"" ;;
-esac
+wait_for_window 240000 title
+title=$WINDOW_INFO
+check_first_title "$title"
 pass "a window titled \"$title\" appeared after $(($(date +%s) - started)) s"
 
-deadline=$(($(date +%s) + 15))
-while :; do
-    title=$("$XCLOSE" -prefix title Plumvane) || fail "the window disappeared"
-    if echo "$title" | grep -Eq '^Plumvane FPS: [0-9]+$'; then break; fi
-    [ "$(date +%s)" -lt "$deadline" ] ||
-        fail "after 15 s the caption reads \"$title\", expected \"Plumvane FPS: \" and a number"
-    sleep 0.2
-done
-pass "caption \"$title\""
+wait_for_caption 15000
+pass "caption \"$CAPTION\""
 
 # Wine puts the class's icon, the module's "MAINICON", on the X window.
 check_window_icon Plumvane
 pass "the window's icon is the bird, $ICON_SIZE x $ICON_SIZE"
 
-"$XCLOSE" -prefix close Plumvane || fail "could not send the close request"
-wait_for_exit 30000 "the program still runs 30 s after the close request"
+close_window 30000 "the program still runs 30 s after the close request"
 [ "$EXIT_CODE" -eq 0 ] || fail "the program exited with code $EXIT_CODE after the close request"
 pass "the close request ended the program with exit code 0"

@@ -15,6 +15,18 @@ void GameFixture::TearDown() {
     UnregisterWindowClass();
 }
 
+int GameFixture::RunFrames(int frames, std::function<void(int)> perFrame) {
+    int frame = 0;
+    fake::OnSleep([&](DWORD) {
+        ++frame;
+        if (perFrame) perFrame(frame);
+        if (frame >= frames) Game->Running = false;
+    });
+    Game->Run();
+    fake::OnSleep(nullptr);
+    return frame;
+}
+
 std::ostream& operator<<(std::ostream& out, const TPlayedNote& note) {
     return out << "{program " << int(note.Program) << ", note " << int(note.Note) << ", velocity "
                << int(note.Velocity) << "}";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -16,6 +17,9 @@ class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs TGame::Run for at most `frames` frames, calling perFrame(frame), counted from 1, inside
+    // each frame's Sleep; returns how many frames ran.
+    static int RunFrames(int frames, std::function<void(int)> perFrame = nullptr);
 };
 
 // A note-on on channel 0 with the program in force on that channel when it was sent.
