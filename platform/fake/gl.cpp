@@ -3,6 +3,7 @@
 // error queue). Draws nothing.
 #include <algorithm>
 #include <deque>
+#include <initializer_list>
 
 #include "platform/fake/fake.h"
 
@@ -25,7 +26,13 @@ Gl& State() {
     return gl;
 }
 
-void Log(const char* name, std::vector<int64_t> ints, std::vector<double> reals = {}) {
+// Nothing is built while recording is off: a soak or a benchmark makes a thousand calls a frame.
+void Log(const char* name, std::initializer_list<int64_t> ints,
+         std::initializer_list<double> reals = {}) {
+    if (Recording()) Record({name, ints, reals, {}});
+}
+
+void Log(const char* name, std::vector<int64_t> ints, std::vector<double> reals) {
     if (Recording()) Record({name, std::move(ints), std::move(reals), {}});
 }
 
@@ -154,7 +161,7 @@ void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
         ints.push_back(textures[i]);
         fake::State().textures.erase(textures[i]);
     }
-    Log("glDeleteTextures", ints);
+    Log("glDeleteTextures", ints, {});
 }
 
 void GLAPIENTRY glBindTexture(GLenum target, GLuint texture) {

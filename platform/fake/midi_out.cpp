@@ -76,7 +76,7 @@ MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
     fake::Record({"midiOutShortMsg", {Id(handle), static_cast<int64_t>(message)}, {}, {}});
     if (!fake::IsOpen(handle)) return MMSYSERR_INVALHANDLE;
-    fake::State().messages.push_back(message);
+    if (fake::Recording()) fake::State().messages.push_back(message);
     return MMSYSERR_NOERROR;
 }
 

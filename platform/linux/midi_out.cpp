@@ -166,6 +166,8 @@ std::unique_ptr<HMIDIOUT__> StartOutput(MMRESULT& code, std::string& why) {
 
     fluid_settings_setnum(out->settings, "synth.sample-rate", have.freq);
     fluid_settings_setnum(out->settings, "synth.gain", kGain);
+    // A full General MIDI soundfont can be 150 MB; only the presets a channel selects are read.
+    fluid_settings_setint(out->settings, "synth.dynamic-sample-loading", 1);
     out->synth = new_fluid_synth(out->settings);
     if (out->synth == nullptr) {
         code = MMSYSERR_ERROR;

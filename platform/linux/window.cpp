@@ -12,6 +12,8 @@
 // GetClientRect, GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN), SetWindowTextA.
 // Ignored: extended styles, parent windows, menus, class styles, the class background, cursors,
 // cbClsExtra / cbWndExtra, CW_USEDEFAULT.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -71,6 +73,27 @@ SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, in
     return window;
 }
 
+// Whether an X window manager that reports frame extents is running. Without one (a bare X
+// server, as in the tests) waiting for extents would only delay the start.
+bool WindowManagerRuns(HWND window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window->sdl, &info)) return true;
+    if (info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &data);
+    bool runs = status == Success && type == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    return runs;
+}
+
 // Win32 sizes and places the outer frame; SDL the client area. Once the desktop reports its
 // frame extents, the client is shrunk and moved so that the frame covers what was asked for.
 // A window manager reports them when it takes the window on mapping; SDL reads them as it pumps
@@ -79,6 +102,7 @@ SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, in
 void FitFrame(HWND window) {
     if (window->frameFitted) return;
     window->frameFitted = true;
+    if (!WindowManagerRuns(window)) return;
     constexpr Uint32 kExtentsWaitMs = 100;
     int top = 0, left = 0, bottom = 0, right = 0;
     Uint32 start = SDL_GetTicks();
