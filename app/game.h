@@ -1,4 +1,9 @@
-// The one object that holds the running game.
+// The one object that holds the running game. Its methods live by subsystem:
+//   app/game.cpp         construction, Start, destruction, and the program body RunProgram
+//   app/main_loop.cpp    Run, the main loop
+//   game/round.cpp       Update, Reset;  game/bird.cpp  KeyPressed, ClosestPoint
+//   render/scene.cpp     Render, DrawHud, DrawStartPrompt;  render/text.cpp  DrawText
+//   render/primitives.cpp  the quad primitives (DrawRect ... DrawLine, AngleToVec, Rotate)
 #pragma once
 
 #include <cstdint>
@@ -10,7 +15,7 @@
 #include "game/crash.h"
 #include "game/pipe.h"
 #include "render/font.h"
-#include "render/types.h"
+#include "render/math.h"
 #include "window/window.h"
 
 class TGame : public TObject {

@@ -2,16 +2,13 @@
 
 #include "app/game.h"
 #include "app/timer.h"
+#include "render/text.h"
 
 void TGame::Run() {
     TTimer timer;
     MSG msg{};
     float dt = 1.0f / 30.0f;
     std::string caption;
-#ifdef PLUMVANE_FRAME_LIMIT
-    // Benchmark builds only: end after a fixed number of frames.
-    long framesLeft = PLUMVANE_FRAME_LIMIT;
-#endif
     while (Running) {
         timer.Start();
         Window->KeyPressed = false;
@@ -37,8 +34,5 @@ void TGame::Run() {
         }
         Sleep(1);
         dt = static_cast<float>(timer.Stop());
-#ifdef PLUMVANE_FRAME_LIMIT
-        if (--framesLeft <= 0) Running = false;
-#endif
     }
 }

@@ -26,7 +26,3 @@ double TTimer::Stop() {
     }
     return result;
 }
-
-std::string IntToStr(int32_t value) {
-    return std::to_string(value);
-}

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 struct TTimer {
     double Interval = 1000;  // ms of frame time gathered before Average is refreshed
@@ -16,5 +15,3 @@ struct TTimer {
     // Seconds since Start.
     double Stop();
 };
-
-std::string IntToStr(int32_t value);

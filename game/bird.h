@@ -1,7 +1,7 @@
 // The player's bird: a circle at a fixed X that falls, flaps and crashes into pipes.
 #pragma once
 
-#include "render/types.h"
+#include "render/math.h"
 
 struct TBird {
     TVec2 Pos;

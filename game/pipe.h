@@ -1,7 +1,7 @@
 // One of the six pipe pairs: a column two units wide split by one gap.
 #pragma once
 
-#include "render/types.h"
+#include "render/math.h"
 
 struct TPipe {
     float X;         // centre line
@@ -19,5 +19,3 @@ struct TPipe {
     TRectF GetRect(bool upper) const;
     void Draw() const;
 };
-
-void DrawPipeBlock(TRectF r);

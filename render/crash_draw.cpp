@@ -1,5 +1,7 @@
 // The crash burst: a star of twelve rays round the point of contact, with lengths from a small
 // generator that starts afresh in every frame so the star keeps its shape.
+#include "render/crash_draw.h"
+
 #include "app/game.h"
 
 namespace {

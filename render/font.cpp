@@ -2,6 +2,8 @@
 // its own cell of a 16 x 16 grid, uploaded as a white texture whose alpha is the coverage.
 #include "render/font.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gl.h"
@@ -161,4 +163,24 @@ int32_t TFont::TextHeight(const std::string& text) const {
         if (h > height) height = h;
     }
     return height;
+}
+
+// Any pending error means an atlas may be missing, so the program stops with exit code 103.
+// Every error is reported on standard output (and flushed) before the message box, so nothing
+// is lost whether or not anyone reads the box.
+void CheckGLError() {
+    // GL keeps one flag per kind of error; a driver that never runs dry must not hang us here.
+    constexpr int kMaxReports = 32;
+    std::string errors;
+    int count = 0;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR && count < kMaxReports; e = glGetError()) {
+        std::printf("GL Error: %u\r\n", static_cast<unsigned>(e));
+        std::fflush(stdout);
+        errors += (count++ == 0 ? "" : ", ") + std::to_string(static_cast<unsigned>(e));
+    }
+    if (count == 0) return;
+    const std::string text = std::string("Runtime error 103: OpenGL error") +
+                             (count > 1 ? "s " : " ") + errors + " after building a font atlas";
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+    std::exit(103);
 }

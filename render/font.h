@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/types.h"
+#include "render/math.h"
 
 struct TGlyph {
     int32_t Width;    // advance, and the width of the character's box

@@ -1,5 +1,7 @@
 // The pipe pairs: each half a two-tone body with a black outline and a soft edge, capped at the
 // end that faces the gap.
+#include "render/pipe_draw.h"
+
 #include "app/game.h"
 
 namespace {

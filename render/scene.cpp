@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/game.h"
-#include "app/timer.h"
+#include "render/text.h"
 #include "platform/gl.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/timer.h"
+#include "render/text.h"
 
 TEST(IntToStr, WritesDecimalDigits) {
     EXPECT_EQ(IntToStr(0), "0");

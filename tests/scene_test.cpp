@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "platform/fake/fake.h"
+#include "render/crash_draw.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

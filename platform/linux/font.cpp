@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp1252.h"
+#include "platform/linux/cp1252.h"
 #include "platform/live_handles.h"
 #include "platform/win32.h"
 

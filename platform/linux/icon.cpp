@@ -1,10 +1,12 @@
-// The icon resource "MAINICON" for the Linux layer: the picture of the Windows build's icon, from
-// the pixels in icon_pixels.cpp, as an SDL surface that SDL_SetWindowIcon can take.
+// The icon resource "MAINICON" for the Linux layer: the embedded PNG decoded once with libpng
+// into an SDL surface that SDL_SetWindowIcon can take.
 #include "platform/linux/icon.h"
 
+#include <png.h>
 #include <strings.h>
 
 #include <memory>
+#include <vector>
 
 namespace platform_linux {
 namespace {
@@ -15,6 +17,30 @@ struct SurfaceDeleter {
     }
 };
 
+struct DecodedIcon {
+    std::vector<uint8_t> pixels;  // R, G, B, A bytes, rows from the top
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;
+};
+
+DecodedIcon Decode() {
+    DecodedIcon icon;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, IconPng, IconPngSize)) return icon;
+    image.format = PNG_FORMAT_RGBA;
+    icon.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, icon.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return icon;
+    }
+    const int width = static_cast<int>(image.width);
+    const int height = static_cast<int>(image.height);
+    // The surface only reads the pixels: SDL_SetWindowIcon copies them, nothing draws into them.
+    icon.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32));
+    return icon;
+}
+
 }  // namespace
 
 SDL_Surface* LoadEmbeddedIcon(const char* name) {
@@ -22,11 +48,8 @@ SDL_Surface* LoadEmbeddedIcon(const char* name) {
     if (reinterpret_cast<uintptr_t>(name) <= 0xFFFF || strcasecmp(name, "MAINICON") != 0) {
         return nullptr;
     }
-    // The surface only reads the pixels: SDL_SetWindowIcon copies them, nothing draws into them.
-    static const std::unique_ptr<SDL_Surface, SurfaceDeleter> icon(
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(kIconPixels), kIconSize, kIconSize,
-                                           32, kIconSize * 4, SDL_PIXELFORMAT_RGBA8888));
-    return icon.get();
+    static const DecodedIcon icon = Decode();
+    return icon.surface.get();
 }
 
 }  // namespace platform_linux

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/errors.h"
 #include "platform/win32.h"
 
 // What an HWND points to.
@@ -63,21 +64,5 @@ HWND LiveWindowByDc(HDC dc);
 // Calls the window's procedure directly, as Win32's SendMessage does within one thread.
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Remembers a failure for GetLastError / FormatMessageA on this thread. KeepReason files free
-// text (from SDL, for instance) under a fresh application error code and returns that code.
-void KeepError(DWORD code);
-DWORD KeepReason(const std::string& reason);
-
-// Win32 error codes the layer keeps.
-constexpr DWORD kErrorInvalidHandle = 6;
-constexpr DWORD kErrorInvalidParameter = 87;
-constexpr DWORD kErrorModNotFound = 126;
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
-constexpr DWORD kErrorCannotFindWndClass = 1407;
-constexpr DWORD kErrorClassAlreadyExists = 1410;
-constexpr DWORD kErrorClassDoesNotExist = 1411;
-constexpr DWORD kErrorInvalidIndex = 1413;
-constexpr DWORD kErrorResourceNameNotFound = 1814;
 
 }  // namespace platform_linux

@@ -7,8 +7,9 @@
 // restoring; WM_QUIT (hwnd 0) on SIGINT or SIGTERM.
 // Not made: WM_CHAR (TranslateMessage posts nothing and returns FALSE), button releases,
 // double clicks, mouse moves, focus, paint and activation messages. Key messages carry the
-// virtual-key code (0 for keys without one here) and, in lParam, the repeat count, the Alt
-// context bit and the previous-state and transition bits, but no scan code.
+// virtual-key code of letters, digits, space, F1-F12 and Alt (0 for other keys) and, in lParam,
+// the repeat count, the Alt context bit and the previous-state and transition bits, but no scan
+// code. Button messages carry the position, but no held-button flags.
 // PeekMessageA never blocks; its window filter takes 0 (all), a window, or -1 (thread messages
 // only); WM_QUIT passes every filter, as in Win32.
 #include <csignal>
@@ -31,69 +32,14 @@ void OnQuitSignal(int signalNumber) {
     quitRequested = 1;
 }
 
+// The game reads no key codes; letters, digits, the space bar and the function keys carry theirs
+// (useful when tracing messages), as do Alt and F10, which make system-key messages.
 WPARAM VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return key;
-    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
-    if (key >= SDLK_F13 && key <= SDLK_F24) return 0x7C + (key - SDLK_F13);
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 0x61 + (key - SDLK_KP_1);
-    // Keys outside the ranges above.
-    static constexpr struct {
-        SDL_Keycode key;
-        WPARAM virtualKey;
-    } kKeys[] = {
-        {SDLK_BACKSPACE, 0x08},
-        {SDLK_TAB, 0x09},
-        {SDLK_RETURN, 0x0D},
-        {SDLK_KP_ENTER, 0x0D},
-        {SDLK_LSHIFT, 0x10},
-        {SDLK_RSHIFT, 0x10},
-        {SDLK_LCTRL, 0x11},
-        {SDLK_RCTRL, 0x11},
-        {SDLK_LALT, VK_MENU},
-        {SDLK_RALT, VK_MENU},
-        {SDLK_PAUSE, 0x13},
-        {SDLK_CAPSLOCK, 0x14},
-        {SDLK_ESCAPE, 0x1B},
-        {SDLK_SPACE, 0x20},
-        {SDLK_PAGEUP, 0x21},
-        {SDLK_PAGEDOWN, 0x22},
-        {SDLK_END, 0x23},
-        {SDLK_HOME, 0x24},
-        {SDLK_LEFT, 0x25},
-        {SDLK_UP, 0x26},
-        {SDLK_RIGHT, 0x27},
-        {SDLK_DOWN, 0x28},
-        {SDLK_PRINTSCREEN, 0x2C},
-        {SDLK_INSERT, 0x2D},
-        {SDLK_DELETE, 0x2E},
-        {SDLK_LGUI, 0x5B},
-        {SDLK_RGUI, 0x5C},
-        {SDLK_APPLICATION, 0x5D},
-        {SDLK_KP_0, 0x60},
-        {SDLK_KP_MULTIPLY, 0x6A},
-        {SDLK_KP_PLUS, 0x6B},
-        {SDLK_KP_MINUS, 0x6D},
-        {SDLK_KP_PERIOD, 0x6E},
-        {SDLK_KP_DIVIDE, 0x6F},
-        {SDLK_NUMLOCKCLEAR, 0x90},
-        {SDLK_SCROLLLOCK, 0x91},
-        // Punctuation by the US layout's key caps.
-        {SDLK_SEMICOLON, 0xBA},
-        {SDLK_EQUALS, 0xBB},
-        {SDLK_COMMA, 0xBC},
-        {SDLK_MINUS, 0xBD},
-        {SDLK_PERIOD, 0xBE},
-        {SDLK_SLASH, 0xBF},
-        {SDLK_BACKQUOTE, 0xC0},
-        {SDLK_LEFTBRACKET, 0xDB},
-        {SDLK_BACKSLASH, 0xDC},
-        {SDLK_RIGHTBRACKET, 0xDD},
-        {SDLK_QUOTE, 0xDE},
-    };
-    for (const auto& entry : kKeys) {
-        if (entry.key == key) return entry.virtualKey;
-    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F10 - 9 + (key - SDLK_F1);
+    if (key == SDLK_SPACE) return ' ';
+    if (key == SDLK_LALT || key == SDLK_RALT) return VK_MENU;
     return 0;
 }
 
@@ -142,13 +88,8 @@ void PostButton(const SDL_MouseButtonEvent& button) {
         default:
             return;
     }
-    Uint32 held = SDL_GetMouseState(nullptr, nullptr);
-    WPARAM keys = 0;
-    if (held & SDL_BUTTON_LMASK) keys |= 0x0001;  // MK_LBUTTON
-    if (held & SDL_BUTTON_RMASK) keys |= 0x0002;  // MK_RBUTTON
-    if (held & SDL_BUTTON_MMASK) keys |= 0x0010;  // MK_MBUTTON
     LPARAM position = (button.x & 0xFFFF) | (LPARAM(button.y & 0xFFFF) << 16);
-    Post(window, message, keys, position);
+    Post(window, message, 0, position);
 }
 
 void PostSize(HWND window, WPARAM type) {

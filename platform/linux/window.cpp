@@ -6,8 +6,8 @@
 // compiled-in icons; the class icon becomes the window's), LoadCursorA (the system cursors
 // only), CreateWindowExA (WM_NCCREATE and WM_CREATE sent with a CREATESTRUCTA, failure on
 // FALSE / -1 from them; WS_VISIBLE; WS_THICKFRAME makes the window resizable; WS_POPUP without
-// WS_CAPTION or WS_THICKFRAME makes it borderless), DestroyWindow, IsWindow, ShowWindow (hide,
-// show, minimise, maximise), BringWindowToTop, Get/SetWindowLongPtrA for GWLP_USERDATA,
+// WS_CAPTION or WS_THICKFRAME makes it borderless), DestroyWindow, IsWindow, ShowWindow (every
+// command shows; SW_SHOWNORMAL also restores), BringWindowToTop, GWLP_USERDATA get and set,
 // DefWindowProcA (TRUE for WM_NCCREATE, WM_CLOSE destroys the window, 0 for the rest),
 // GetClientRect, GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN), SetWindowTextA.
 // Ignored: extended styles, parent windows, menus, class styles, the class background, cursors,
@@ -20,7 +20,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/cp1252.h"
+#include "platform/linux/cp1252.h"
 #include "platform/linux/icon.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/live_handles.h"
@@ -370,28 +370,9 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
     }
     Uint32 flags = SDL_GetWindowFlags(live->sdl);
     BOOL wasVisible = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
-    switch (command) {
-        case 0:  // SW_HIDE
-            SDL_HideWindow(live->sdl);
-            return wasVisible;
-        case 2:   // SW_SHOWMINIMIZED
-        case 6:   // SW_MINIMIZE
-        case 7:   // SW_SHOWMINNOACTIVE
-        case 11:  // SW_FORCEMINIMIZE
-            SDL_ShowWindow(live->sdl);
-            SDL_MinimizeWindow(live->sdl);
-            break;
-        case 3:  // SW_SHOWMAXIMIZED
-            SDL_ShowWindow(live->sdl);
-            SDL_MaximizeWindow(live->sdl);
-            break;
-        default:
-            SDL_ShowWindow(live->sdl);
-            if ((command == SW_SHOWNORMAL || command == 9 /* SW_RESTORE */) &&
-                (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
-                SDL_RestoreWindow(live->sdl);
-            }
-            break;
+    SDL_ShowWindow(live->sdl);
+    if (command == SW_SHOWNORMAL && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+        SDL_RestoreWindow(live->sdl);
     }
     FitFrame(live);
     return wasVisible;

@@ -1,11 +1,6 @@
+// The program's entry point on Windows: a GUI program, so WinMain rather than main.
 #include "app/game.h"
 
-#ifdef _WIN32
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return RunProgram();
 }
-#else
-int main() {
-    return RunProgram();
-}
-#endif

@@ -1,4 +1,5 @@
-// Value types of the drawing code and the free helpers on them. Nothing here owns anything.
+// Value types of the drawing code and the free helpers on them (bodies in math.cpp). Nothing
+// here owns anything.
 #pragma once
 
 #include <cstdint>
