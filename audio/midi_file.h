@@ -9,9 +9,9 @@
 // Packed short message: status in bits 0-7, first data byte in 8-15, second in 16-23.
 
 struct TTrackEvent {
-    uint32_t Tick;     // from the start of the track
+    uint32_t Tick;  // from the start of the track
     uint32_t Message;
-    uint8_t Program;   // program in force on the event's track when it was read
+    uint8_t Program;  // program in force on the event's track when it was read
 };
 
 typedef TUArray<TTrackEvent> TTrack;

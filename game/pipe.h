@@ -4,11 +4,11 @@
 #include "render/math.h"
 
 struct TPipe {
-    float X;         // centre line
-    float GapY;      // gap centre; for a sliding gap, its height while the pipe is far
-    float GapSize;   // full height of the gap when open
-    float HalfWidth; // always 1
-    float GapY2;     // where a sliding gap moves to as the pipe comes near
+    float X;          // centre line
+    float GapY;       // gap centre; for a sliding gap, its height while the pipe is far
+    float GapSize;    // full height of the gap when open
+    float HalfWidth;  // always 1
+    float GapY2;      // where a sliding gap moves to as the pipe comes near
     bool Opening;
     bool Sliding;
 

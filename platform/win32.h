@@ -9,8 +9,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// <mmsystem.h> needs the types <windows.h> declares: keep this order.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
+// clang-format on
 // user32's DrawText macro would rename the game's own DrawText methods in some files and not in
 // others; the game never calls user32's DrawText.
 #undef DrawText

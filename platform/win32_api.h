@@ -187,8 +187,8 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 // Creates the window, sending WM_NCCREATE and WM_CREATE to its procedure before it returns.
 // Width and height are the outer size, frame included. 0 on failure; the reason is kept for
 // GetLastError and FormatMessageA.
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu,
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                            int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param);
 // Sends WM_DESTROY (and WM_NCDESTROY); afterwards IsWindow is false for the handle.
 BOOL WINAPI DestroyWindow(HWND window);

@@ -1,7 +1,7 @@
 // Colour, vector and matrix helpers.
-#include <cmath>
-
 #include "render/math.h"
+
+#include <cmath>
 
 TColor32 RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return static_cast<TColor32>(r) | static_cast<TColor32>(g) << 8 |

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/game.h"
-#include "render/text.h"
 #include "platform/gl.h"
+#include "render/text.h"
 
 namespace {
 

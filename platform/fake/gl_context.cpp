@@ -46,6 +46,8 @@ int WINAPI ReleaseDC(HWND window, HDC dc) {
 
 namespace {
 
+// One value after another, as the descriptor lays them out.
+// clang-format off
 void RecordDescriptor(const char* name, HDC dc, int format, const PIXELFORMATDESCRIPTOR* d) {
     fake::Record({name,
                   {Id(dc), format, d->nSize, d->nVersion, d->dwFlags, d->iPixelType, d->cColorBits,
@@ -57,6 +59,7 @@ void RecordDescriptor(const char* name, HDC dc, int format, const PIXELFORMATDES
                   {},
                   {}});
 }
+// clang-format on
 
 }  // namespace
 

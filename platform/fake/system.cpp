@@ -44,10 +44,8 @@ DWORD WINAPI GetLastError() {
 
 DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
                             LPSTR buffer, DWORD size, void* arguments) {
-    fake::Record({"FormatMessageA",
-                  {flags, static_cast<int64_t>(messageId), languageId, size},
-                  {},
-                  {}});
+    fake::Record(
+        {"FormatMessageA", {flags, static_cast<int64_t>(messageId), languageId, size}, {}, {}});
     (void)source;
     (void)arguments;
     const auto& state = fake::State();

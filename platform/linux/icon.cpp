@@ -36,8 +36,8 @@ DecodedIcon Decode() {
     const int width = static_cast<int>(image.width);
     const int height = static_cast<int>(image.height);
     // The surface only reads the pixels: SDL_SetWindowIcon copies them, nothing draws into them.
-    icon.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(
-        icon.pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32));
+    icon.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), width, height, 32,
+                                                          width * 4, SDL_PIXELFORMAT_RGBA32));
     return icon;
 }
 

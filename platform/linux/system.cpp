@@ -106,7 +106,7 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR 
         text = known;
     } else {
         Errors& errors = ErrorState();
-            for (const auto& [code, reason] : errors.reasons) {
+        for (const auto& [code, reason] : errors.reasons) {
             if (code == messageId) text = reason;
         }
     }
