@@ -1,5 +1,5 @@
-// The root of the game's few classes (TGame, TWindow, TStreamHelper): created and freed
-// explicitly, and each overrides only its destructor.
+// The root of the game's classes (TGame, TWindow, TStreamHelper): none of them can be copied, and
+// each is freed through its virtual destructor.
 #pragma once
 
 class TObject {

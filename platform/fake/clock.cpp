@@ -1,5 +1,5 @@
 // kernel32 clock for the tests: a tick counter that only moves when a test sets it or the game
-// sleeps. Also the module handle and the kept error code.
+// sleeps.
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_internal.h"
 
