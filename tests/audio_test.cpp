@@ -26,12 +26,6 @@ protected:
     TAudio audio{};
 };
 
-std::vector<std::string> CallNames() {
-    std::vector<std::string> names;
-    for (const fake::Call& call : fake::Calls()) names.push_back(call.Name);
-    return names;
-}
-
 }  // namespace
 
 TEST_F(AudioTest, OpenOpensTheMapperWithoutCallbackThenResetsIt) {
@@ -43,7 +37,7 @@ TEST_F(AudioTest, OpenOpensTheMapperWithoutCallbackThenResetsIt) {
     ASSERT_NE(fresh.Device, nullptr);
     EXPECT_EQ(fresh.Program, 0);
     const auto& calls = fake::Calls();
-    ASSERT_EQ(CallNames(), (std::vector<std::string>{"midiOutOpen", "midiOutReset"}));
+    ASSERT_EQ(fake::CallNames(), (std::vector<std::string>{"midiOutOpen", "midiOutReset"}));
     EXPECT_EQ(calls[0].Ints, (std::vector<int64_t>{MIDI_MAPPER, 0, 0, CALLBACK_NULL}));
     EXPECT_EQ(calls[1].Ints[0], reinterpret_cast<intptr_t>(fresh.Device));
 }
@@ -52,7 +46,7 @@ TEST_F(AudioTest, CloseClosesAnOpenDeviceAndKeepsItsHandle) {
     HMIDIOUT device = audio.Device;
     audio.Close();
     EXPECT_EQ(audio.Device, device);
-    ASSERT_EQ(CallNames(), (std::vector<std::string>{"midiOutClose"}));
+    ASSERT_EQ(fake::CallNames(), (std::vector<std::string>{"midiOutClose"}));
     EXPECT_EQ(fake::Calls()[0].Ints[0], reinterpret_cast<intptr_t>(device));
 }
 

@@ -23,9 +23,6 @@ protected:
         notes.erase(notes.begin(), notes.begin() + notesBefore);
         return notes;
     }
-    void Press(bool pressed = true) {
-        Game->Window->KeyPressed = pressed;
-    }
     // Pipe i stands at x with a gap of the given size centred at gapY; the others far away.
     void PlacePipe(int i, float x, float gapY, float gapSize) {
         for (int j = 0; j < 6; ++j) Game->Pipes[j].X = 40.0f + 7.0f * j;

@@ -1,5 +1,5 @@
-// Font atlases, text drawing and the GL error report, on the recording fake and its box
-// rasteriser (platform/fake/fake_font.h).
+// Font atlases, text drawing, numbers as text and the GL error report, on the recording fake
+// and its box rasteriser (platform/fake/fake_font.h).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,17 +9,12 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "render/text.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_font.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
-
-std::vector<std::string> CallNames() {
-    std::vector<std::string> names;
-    for (const auto& call : fake::Calls()) names.push_back(call.Name);
-    return names;
-}
 
 // Where a call of that name first appears in the log, or -1.
 int IndexOf(const std::vector<std::string>& names, const std::string& name, int from = 0) {
@@ -82,7 +77,7 @@ TEST(FontAtlas, MakesTheFontAndBitmapItNeedsAndFreesThemAll) {
         }
 
         // The DC goes first, so that the bitmap and the font can be deleted after it.
-        auto names = CallNames();
+        auto names = fake::CallNames();
         const int deleteDc = IndexOf(names, "DeleteDC");
         ASSERT_GE(deleteDc, 0);
         EXPECT_GT(deleteDc, IndexOf(names, "glGetError"));
@@ -183,7 +178,7 @@ TEST(FontAtlas, UploadsWithAlignmentOneLinearRepeatAndNoTextureLeftBound) {
     TFont font{};
     font.Init("Arial", true);
     ASSERT_NE(font.Texture, 0u);
-    auto names = CallNames();
+    auto names = fake::CallNames();
     const int store = IndexOf(names, "glPixelStorei"), upload = IndexOf(names, "glTexImage2D");
     ASSERT_GE(store, 0);
     EXPECT_LT(store, upload);
@@ -354,6 +349,12 @@ TEST_F(GameTextTest, OutlinesInTheInvertedColourLeftRightDownUpThenDrawsTheText)
             EXPECT_TRUE(bind.Ints[1] == 0 || bind.Ints[1] == font.Texture) << c.name;
         }
     }
+}
+
+// The score line's digits.
+TEST(IntToStr, WritesDecimalDigits) {
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-17), "-17");
 }
 
 TEST(CheckGLError, WithNothingPendingLooksOnceAndWritesNothing) {

@@ -21,9 +21,6 @@ protected:
         // Only the effect notes reach the MIDI output from here on.
         CountTicks();
     }
-    void Press(bool pressed = true) {
-        Game->Window->KeyPressed = pressed;
-    }
     // A stream whose one event never falls due, so Elapsed counts every tick sent from here on.
     void CountTicks() {
         Game->Audio.Events = {{2000000000u, 0, 0x90}};

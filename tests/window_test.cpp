@@ -24,12 +24,6 @@ protected:
     TWindow* window = nullptr;
 };
 
-std::vector<std::string> CallNames() {
-    std::vector<std::string> names;
-    for (const auto& call : fake::Calls()) names.push_back(call.Name);
-    return names;
-}
-
 }  // namespace
 
 TEST_F(WindowTest, RegistersTheClassWithItsStyleProcedureIconAndCursor) {
@@ -103,7 +97,7 @@ TEST_F(WindowTest, CreatesTheWindowShowsItAndMakesItsContextCurrentInOrder) {
     EXPECT_EQ(window->Title, "Plumvane");
 
     std::vector<std::string> order;
-    for (const auto& name : CallNames()) {
+    for (const auto& name : fake::CallNames()) {
         if (name != "GetSystemMetrics" && name != "DefWindowProcA" && name != "RegisterClassExA" &&
             name != "LoadIconA" && name != "LoadCursorA") {
             order.push_back(name);
@@ -179,7 +173,7 @@ TEST_F(WindowTest, ReleasesTheContextThenTheDcThenTheWindow) {
     delete window;
     window = nullptr;
     std::vector<std::string> order;
-    for (const auto& name : CallNames()) {
+    for (const auto& name : fake::CallNames()) {
         if (name != "DefWindowProcA") order.push_back(name);
     }
     EXPECT_EQ(order,

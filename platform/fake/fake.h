@@ -28,6 +28,8 @@ void Reset();
 void SetRecording(bool on);
 const std::vector<Call>& Calls();
 std::vector<Call> CallsNamed(const std::string& name);
+// The names of the calls recorded so far, in order: the shape of a sequence at a glance.
+std::vector<std::string> CallNames();
 size_t CountCalls(const std::string& name);
 void ClearCalls();
 void Record(Call call);

@@ -49,6 +49,12 @@ std::vector<Call> CallsNamed(const std::string& name) {
     return found;
 }
 
+std::vector<std::string> CallNames() {
+    std::vector<std::string> names;
+    for (const Call& call : State().calls) names.push_back(call.Name);
+    return names;
+}
+
 size_t CountCalls(const std::string& name) {
     const auto& calls = State().calls;
     return std::count_if(calls.begin(), calls.end(),

@@ -4,7 +4,7 @@
 # Usage: window_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/../support/xvfb.sh"
 
 start_xvfb
 start_game "$GAME"

@@ -27,6 +27,10 @@ int GameFixture::RunFrames(int frames, std::function<void(int)> perFrame) {
     return frame;
 }
 
+void GameFixture::Press(bool pressed) {
+    Game->Window->KeyPressed = pressed;
+}
+
 std::ostream& operator<<(std::ostream& out, const TPlayedNote& note) {
     return out << "{program " << int(note.Program) << ", note " << int(note.Note) << ", velocity "
                << int(note.Velocity) << "}";

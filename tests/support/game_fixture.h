@@ -20,6 +20,8 @@ protected:
     // Runs TGame::Run for at most `frames` frames, calling perFrame(frame), counted from 1, inside
     // each frame's Sleep; returns how many frames ran.
     static int RunFrames(int frames, std::function<void(int)> perFrame = nullptr);
+    // Holds the flap input down (or lets it go), as a key press seen by the window would.
+    static void Press(bool pressed = true);
 };
 
 // A note-on on channel 0 with the program in force on that channel when it was sent.

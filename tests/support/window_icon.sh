@@ -1,5 +1,5 @@
 # Shared by the window tests: checks the icon a window shows its desktop. Source it; DISPLAY must
-# be set and fail defined (tests/e2e/xvfb.sh).
+# be set and fail defined (tests/support/xvfb.sh).
 
 # The ARGB of the icon tile's sky blue, RGB(79, 190, 255), opaque.
 ICON_SKY=4283416319

@@ -3,8 +3,8 @@
 # Usage: linux_icon_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/../e2e/xvfb.sh"
-. "$(dirname "$0")/window_icon.sh"
+. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/window_icon.sh"
 
 start_xvfb
 start_game "$GAME"

@@ -11,7 +11,7 @@ if [ -z "$GAME" ] || [ -z "$PROBE" ] || [ -z "$SHOTS" ]; then
     echo "usage: scene_test.sh GAME PPM_PROBE SHOT_DIR" >&2
     exit 2
 fi
-. "$(dirname "$0")/../e2e/xvfb.sh"
+. "$(dirname "$0")/../support/xvfb.sh"
 
 # The last screenshot is kept to show what the test saw.
 on_fail() {
@@ -23,9 +23,6 @@ on_fail() {
 
 mkdir -p "$SHOTS" || fail "cannot create $SHOTS"
 rm -f "$SHOTS"/*.png
-for tool in Xvfb xdpyinfo xdotool import convert; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (tools/setup test installs it)"
-done
 
 # ---- The game and its window -------------------------------------------------------------------
 

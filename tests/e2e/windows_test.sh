@@ -2,37 +2,16 @@
 # The Windows build under Wine on a private Xvfb with no window manager: the window titled
 # "Plumvane" appears with the program's icon, its caption turns to "Plumvane FPS: " and a number,
 # and the desktop's close request ends the program with exit code 0.
-# Usage: windows_test.sh PLUMVANE_EXE XCLOSE
-# Exits 77 (skipped) only when Wine is missing and cannot be installed here.
+# Usage: windows_test.sh PLUMVANE_EXE XCLOSE WINE
+# WINE is the 64-bit loader itself (/usr/lib/wine/wine64), so that Debian's wrapper does not ask
+# for the 32-bit one.
 EXE=$1
 XCLOSE=$2
-. "$(dirname "$0")/../e2e/xvfb.sh"
-. "$(dirname "$0")/window_icon.sh"
+WINE=$3
+. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/window_icon.sh"
 
-# The 64-bit loader itself, so that Debian's wrapper does not ask for the 32-bit one.
-find_wine() {
-    for candidate in /usr/lib/wine/wine64 "$(command -v wine64)" "$(command -v wine)"; do
-        if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-            WINE=$candidate
-            return 0
-        fi
-    done
-    return 1
-}
-
-if ! find_wine; then
-    echo "Wine is missing: installing wine64"
-    sudo=
-    [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-    apt="$sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600"
-    { $apt update -qq && $apt install -y -qq --no-install-recommends wine64; } >"$WORK/apt.log" 2>&1
-    if ! find_wine; then
-        echo "SKIP: Wine is not installed and cannot be installed here:" >&2
-        tail -n 5 "$WORK/apt.log" >&2
-        exit 77
-    fi
-fi
-[ -f "$EXE" ] || fail "$EXE does not exist: ./build-windows did not build it"
+[ -f "$EXE" ] || fail "$EXE does not exist: the Windows build did not make it"
 
 WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # `cmake --install` into an empty prefix: exactly the program, its menu entry, its icon in the
 # hicolor theme and its AppStream metadata, and each of them valid.
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR (desktop-file-validate and appstreamcli on the PATH)
 BUILD=$1
 ID=io.github.plumvane.Plumvane
 WORK=$(mktemp -d)
@@ -12,11 +12,6 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-
-for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
-    command -v "${tool%%:*}" >/dev/null ||
-        fail "${tool%%:*} is missing: install the Debian package ${tool#*:} (tools/setup test)"
-done
 
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || {
     cat "$WORK/install.log" >&2

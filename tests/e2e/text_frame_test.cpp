@@ -2,8 +2,10 @@
 // the bold atlas of "Arial" built by TFont::Init, "SCORE: 0" drawn by TFont::DrawText at one
 // screen pixel per atlas pixel, and the frame read back. The frame must show the same white
 // coverage that the rasteriser gives for the string drawn straight into a bitmap.
-// Needs a display (tests/e2e/run_with_xvfb.sh gives it one). With PLUMVANE_TEXT_PPM=path set, the
-// frame is also written there as a PPM image to look at.
+// Needs a display (tests/support/run_with_xvfb.sh gives it one). With PLUMVANE_TEXT_PPM=path set,
+// the frame is also written there as a PPM image to look at.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +16,6 @@
 #include "render/font.h"
 
 namespace {
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-    if (!ok) ++failures;
-}
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
@@ -88,9 +83,7 @@ void WritePpm(const char* path, const std::vector<uint8_t>& rgba, int width, int
     std::fclose(file);
 }
 
-}  // namespace
-
-int main() {
+TEST(TextFrame, ScoreDrawnThroughTheGameMatchesTheRasterisersOwnDrawing) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_OWNDC;
@@ -100,10 +93,7 @@ int main() {
     RegisterClassExA(&windowClass);
     HWND window = CreateWindowExA(0, "TextFrameTest", "text frame", WS_POPUP | WS_VISIBLE, 0, 0,
                                   320, 96, nullptr, nullptr, windowClass.hInstance, nullptr);
-    if (window == nullptr) {
-        std::printf("FAIL: no window (is there a display?)\n");
-        return 1;
-    }
+    ASSERT_NE(window, nullptr) << "no window (is there a display?)";
     HDC dc = GetDC(window);
     PIXELFORMATDESCRIPTOR descriptor{};
     descriptor.nSize = sizeof(descriptor);
@@ -114,20 +104,15 @@ int main() {
     descriptor.cDepthBits = 16;
     SetPixelFormat(dc, ChoosePixelFormat(dc, &descriptor), &descriptor);
     HGLRC context = wglCreateContext(dc);
-    if (context == nullptr || !wglMakeCurrent(dc, context)) {
-        std::printf("FAIL: no OpenGL context\n");
-        return 1;
-    }
+    ASSERT_NE(context, nullptr) << "no OpenGL context";
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
 
     TFont font{};
     font.Init("Arial", true);
     const SIZE largest = LargestCharacter();
-    Check(font.TexWidth == PowerOfTwoFor(16 * largest.cx) &&
-              font.TexHeight == PowerOfTwoFor(16 * largest.cy),
-          "the atlas is " + std::to_string(font.TexWidth) + " x " + std::to_string(font.TexHeight) +
-              " for characters up to " + std::to_string(largest.cx) + " x " +
-              std::to_string(largest.cy));
-    Check(glGetError() == GL_NO_ERROR, "building the atlas left no GL error");
+    EXPECT_EQ(font.TexWidth, PowerOfTwoFor(16 * largest.cx)) << "largest " << largest.cx;
+    EXPECT_EQ(font.TexHeight, PowerOfTwoFor(16 * largest.cy)) << "largest " << largest.cy;
+    EXPECT_EQ(glGetError(), GL_NO_ERROR) << "building the atlas";
 
     RECT client{};
     GetClientRect(window, &client);
@@ -172,20 +157,19 @@ int main() {
             worst = std::max(worst, std::abs(r - expected[ty * textWidth + tx]));
         }
     }
-    Check(
-        textWidth > 100 && textHeight == 32,
-        "\"SCORE: 0\" measures " + std::to_string(textWidth) + " x " + std::to_string(textHeight));
-    Check(white > 300, std::to_string(white) + " white pixels where the text is");
-    Check(grey > 50, std::to_string(grey) + " anti-aliased pixels on its edges");
-    Check(stray == 0, std::to_string(stray) + " lit pixels outside the text's box");
-    Check(worst <= 2, "the frame matches the rasteriser's own drawing of the string to within " +
-                          std::to_string(worst));
+    EXPECT_GT(textWidth, 100) << "the width of \"SCORE: 0\"";
+    EXPECT_EQ(textHeight, 32) << "the height of \"SCORE: 0\"";
+    EXPECT_GT(white, 300) << "white pixels where the text is";
+    EXPECT_GT(grey, 50) << "anti-aliased pixels on its edges";
+    EXPECT_EQ(stray, 0) << "lit pixels outside the text's box";
+    EXPECT_LE(worst, 2) << "the largest difference from the rasteriser's own drawing";
 
     font.Done();
-    Check(glGetError() == GL_NO_ERROR, "deleting the atlas left no GL error");
+    EXPECT_EQ(glGetError(), GL_NO_ERROR) << "deleting the atlas";
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context);
     DestroyWindow(window);
     UnregisterClassA("TextFrameTest", windowClass.hInstance);
-    return failures == 0 ? 0 : 1;
 }
+
+}  // namespace

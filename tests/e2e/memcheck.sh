@@ -1,24 +1,17 @@
 #!/usr/bin/env bash
 # Five seconds of play of the real program under Valgrind's memcheck, on a private Xvfb, with a
 # few key presses and clicks. Passes when no process of the run reports an error: no invalid
-# read or write, no use of an undefined value, and nothing definitely lost. plumvane.supp beside
+# read or write, no use of an undefined value, and nothing definitely lost. memcheck.supp beside
 # this script holds the few suppressions, each for a driver or library and saying why.
 #
-#   tests/memcheck/memcheck.sh PATH_TO_PLUMVANE
+#   tests/e2e/memcheck.sh PATH_TO_PLUMVANE
 #
-# Exit status 0 clean, 1 errors found or the run went wrong, 77 a tool is missing (skipped).
+# Exit status 0 clean, 1 errors found or the run went wrong. Needs valgrind, Xvfb and xdotool.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 game=${1:?usage: memcheck.sh PATH_TO_PLUMVANE}
 
-for tool in valgrind Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
-. "$here/../e2e/xvfb.sh"
+. "$here/../support/xvfb.sh"
 on_fail() {
     for log in "$WORK"/valgrind.*.log; do
         [ -s "$log" ] && { echo "--- $(basename "$log") ---" >&2; cat "$log" >&2; }
@@ -34,7 +27,7 @@ export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=0 SDL_AUDI
 started=$(date +%s)
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --keep-debuginfo=yes --num-callers=40 \
-    --suppressions="$here/plumvane.supp" --log-file="$WORK/valgrind.%p.log" \
+    --suppressions="$here/memcheck.supp" --log-file="$WORK/valgrind.%p.log" \
     "$game" >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 

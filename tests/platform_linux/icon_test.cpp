@@ -1,33 +1,41 @@
 // The Linux layer's copy of the program's icon resource, as SDL surfaces it for the window.
+// No display needed.
 #include "platform/linux/icon.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "platform/win32.h"
+
 namespace {
 
 using platform_linux::LoadEmbeddedIcon;
 
-TEST(EmbeddedIcon, AnswersToTheProgramsIconNameOnly) {
+// LoadIconA hands out the compiled-in icon for the program's own resource name only.
+TEST(EmbeddedIcon, OnlyTheProgramsOwnIconLoads) {
+    HINSTANCE program = GetModuleHandleA(nullptr);
     struct Case {
         const char* label;
+        HINSTANCE instance;
         const char* name;
-        bool found;
+        bool loads;
     };
     // Integer ids such as IDI_APPLICATION (32512) arrive as small "pointers": never read.
     const Case cases[] = {
-        {"the resource name", "MAINICON", true},
-        {"any case", "MainIcon", true},
-        {"another name", "MAINICON2", false},
-        {"empty", "", false},
-        {"null", nullptr, false},
-        {"an integer id", reinterpret_cast<const char*>(uintptr_t{32512}), false},
+        {"the resource name", program, "MAINICON", true},
+        {"any case", program, "MainIcon", true},
+        {"another name", program, "OTHERICON", false},
+        {"a longer name", program, "MAINICON2", false},
+        {"empty", program, "", false},
+        {"null", program, nullptr, false},
+        {"an integer id", program, MAKEINTRESOURCEA(32512), false},
+        {"a null instance, meaning the system's icons", nullptr, "MAINICON", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LoadEmbeddedIcon(c.name) != nullptr, c.found) << c.label;
+        EXPECT_EQ(LoadIconA(c.instance, c.name) != nullptr, c.loads) << c.label;
     }
-    EXPECT_EQ(LoadEmbeddedIcon("MAINICON"), LoadEmbeddedIcon("mainicon"));
+    EXPECT_EQ(LoadIconA(program, "MAINICON"), LoadIconA(program, "mainicon"));
 }
 
 // Reading the pixels back through the surface's own format catches a mislabelled byte order.
