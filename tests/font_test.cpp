@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "app/game.h"
-#include "render/text.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_font.h"
+#include "render/text.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

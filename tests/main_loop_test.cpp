@@ -132,9 +132,9 @@ TEST(Program, ShutsDownInOrderAndExitsWithZero) {
             order.push_back(call.Name);
         }
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"glDeleteTextures", "glDeleteTextures",
-                                               "wglDeleteContext", "DestroyWindow",
-                                               "UnregisterClassA"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"glDeleteTextures", "glDeleteTextures", "wglDeleteContext",
+                                        "DestroyWindow", "UnregisterClassA"}));
 }
 
 TEST(Program, WithTheStaticClassTheLoopEndsWhenTheCloseBoxDestroysTheWindow) {
@@ -157,8 +157,9 @@ TEST(Program, ReportsAWindowOrContextThatCannotBeMadeAndExitsNonZero) {
         const char* expected;
     };
     for (Case c : {Case{true, "Plumvane cannot open its window: No available video device"},
-                   Case{false, "Plumvane cannot open its window: no OpenGL context: "
-                               "No available video device"}}) {
+                   Case{false,
+                        "Plumvane cannot open its window: no OpenGL context: "
+                        "No available video device"}}) {
         fake::Reset();
         if (c.window) {
             fake::FailWindowCreation("No available video device");

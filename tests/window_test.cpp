@@ -1,9 +1,10 @@
 // The game window on the recording fake: class registration, creation values, the caption and
 // the window procedure.
+#include "window/window.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake.h"
-#include "window/window.h"
 
 namespace {
 
@@ -33,13 +34,13 @@ TEST_F(WindowTest, RegistersTheClassWithItsStyleProcedureIconAndCursor) {
     const auto& c = calls[0].Ints;
     EXPECT_EQ(calls[0].Text, "GameWindow");
     EXPECT_EQ(c[0], static_cast<int64_t>(sizeof(WNDCLASSEXA)));  // cbSize
-    EXPECT_EQ(c[1], 0x2B);                                        // style
-    EXPECT_EQ(c[2], 0);                                           // cbClsExtra
-    EXPECT_EQ(c[3], 0);                                           // cbWndExtra
-    EXPECT_NE(c[4], 0);                                           // hInstance
-    EXPECT_EQ(c[7], 0);                                           // no background brush
-    EXPECT_EQ(c[8], 0);                                           // no menu
-    EXPECT_EQ(c[10], 1);                                          // a window procedure
+    EXPECT_EQ(c[1], 0x2B);                                       // style
+    EXPECT_EQ(c[2], 0);                                          // cbClsExtra
+    EXPECT_EQ(c[3], 0);                                          // cbWndExtra
+    EXPECT_NE(c[4], 0);                                          // hInstance
+    EXPECT_EQ(c[7], 0);                                          // no background brush
+    EXPECT_EQ(c[8], 0);                                          // no menu
+    EXPECT_EQ(c[10], 1);                                         // a window procedure
     auto icons = fake::CallsNamed("LoadIconA");
     ASSERT_EQ(icons.size(), 2u);
     for (const auto& icon : icons) {
@@ -103,10 +104,10 @@ TEST_F(WindowTest, CreatesTheWindowShowsItAndMakesItsContextCurrentInOrder) {
             order.push_back(name);
         }
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"CreateWindowExA", "SetWindowLongPtrA", "ShowWindow",
-                                               "BringWindowToTop", "GetDC", "ChoosePixelFormat",
-                                               "SetPixelFormat", "wglCreateContext",
-                                               "wglMakeCurrent"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"CreateWindowExA", "SetWindowLongPtrA", "ShowWindow",
+                                        "BringWindowToTop", "GetDC", "ChoosePixelFormat",
+                                        "SetPixelFormat", "wglCreateContext", "wglMakeCurrent"}));
     auto show = fake::CallsNamed("ShowWindow");
     EXPECT_EQ(show[0].Ints[1], SW_SHOWNORMAL);
     auto slot = fake::CallsNamed("SetWindowLongPtrA");
@@ -176,8 +177,7 @@ TEST_F(WindowTest, ReleasesTheContextThenTheDcThenTheWindow) {
     for (const auto& name : fake::CallNames()) {
         if (name != "DefWindowProcA") order.push_back(name);
     }
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"wglDeleteContext", "ReleaseDC", "DestroyWindow"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"wglDeleteContext", "ReleaseDC", "DestroyWindow"}));
     EXPECT_FALSE(IsWindow(handle));
 }
 
@@ -204,9 +204,8 @@ TEST_F(WindowTest, WindowProcedureRaisesTheFlagOnlyForKeyDownAndLeftClick) {
         bool defaultProcessing;
     };
     const Case cases[] = {
-        {WM_KEYDOWN, true, true},      {WM_LBUTTONDOWN, true, true},
-        {WM_SYSKEYDOWN, false, true},  {WM_RBUTTONDOWN, false, true},
-        {WM_MBUTTONDOWN, false, true}, {WM_KEYUP, false, true},
+        {WM_KEYDOWN, true, true},      {WM_LBUTTONDOWN, true, true},  {WM_SYSKEYDOWN, false, true},
+        {WM_RBUTTONDOWN, false, true}, {WM_MBUTTONDOWN, false, true}, {WM_KEYUP, false, true},
         {WM_SYSKEYUP, false, true},    {WM_DESTROY, false, false},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 // The Linux MIDI layer on a real FluidSynth and SDL's disk audio driver, which writes what the
-// device plays (float stereo) to a file.
+// device plays (float stereo) to a file; and the limiter on its output.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,17 +14,46 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/synth.h"
 #include "platform/win32.h"
 
 namespace {
 
-bool AnySoundfont() {
+// The first General MIDI soundfont installed, or empty.
+std::string InstalledSoundfont() {
     for (const char* path :
          {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
           "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"}) {
-        if (access(path, R_OK) == 0) return true;
+        if (access(path, R_OK) == 0) return path;
     }
-    return false;
+    return "";
+}
+
+bool AnySoundfont() {
+    return !InstalledSoundfont().empty();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Opens the output as the environment has it set up, where that must fail: the handle is left
+// alone and one line says why. Returns that line.
+std::string FailingOpen() {
+    HMIDIOUT out = reinterpret_cast<HMIDIOUT>(0x51);
+    testing::internal::CaptureStderr();
+    MMRESULT result = midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, MMSYSERR_NODRIVER);
+    EXPECT_EQ(out, reinterpret_cast<HMIDIOUT>(0x51));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    return said;
+}
+
+float PeakOf(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float sample : samples) peak = std::max(peak, std::fabs(sample));
+    return peak;
 }
 
 std::vector<float> ReadSamples(const std::string& path) {
@@ -48,6 +78,7 @@ protected:
     }
     void TearDown() override {
         if (!output.empty()) unlink(output.c_str());
+        unsetenv(kSoundfontVariable);
     }
     std::string output;
 };
@@ -72,8 +103,7 @@ TEST_F(LinuxMidiOut, PlaysTheNotesItIsSentAndRefusesTheHandleOnceClosed) {
 
     std::vector<float> samples = ReadSamples(output);
     ASSERT_GT(samples.size(), 2u * 44100 / 10) << "less than 0.1 s was recorded";
-    float peak = 0;
-    for (float sample : samples) peak = std::max(peak, std::fabs(sample));
+    float peak = PeakOf(samples);
     EXPECT_GT(peak, 0.02f) << "the notes were not heard";
     EXPECT_LE(peak, 1.0f) << "the output clips";
 
@@ -109,13 +139,107 @@ TEST_F(LinuxMidiOut, OpenRefusesWhatItDoesNotImplementAndLeavesTheHandle) {
     EXPECT_EQ(midiOutOpen(nullptr, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_ERROR);
 }
 
-TEST_F(LinuxMidiOut, WithoutAnAudioDeviceOpenFailsSaysWhyAndLeavesTheHandle) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    HMIDIOUT out = reinterpret_cast<HMIDIOUT>(0x51);
-    testing::internal::CaptureStderr();
-    MMRESULT result = midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL);
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, MMSYSERR_NODRIVER);
-    EXPECT_EQ(out, reinterpret_cast<HMIDIOUT>(0x51));
-    EXPECT_NE(said.find("without sound"), std::string::npos) << said;
+TEST_F(LinuxMidiOut, WithoutAnAudioDeviceOpenFailsWithOneLineAndLeavesTheHandle) {
+    // ALSA is the driver a machine without a sound server falls back on; with no card the ALSA
+    // library would print lines of its own for each device it tries.
+    bool soundCard = false;
+    if (std::ifstream cards("/proc/asound/cards"); cards) {
+        std::string first;
+        std::getline(cards, first);
+        soundCard = first.find("no soundcards") == std::string::npos;
+    }
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        if (soundCard && std::string(driver) == "alsa") continue;
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        std::string said = FailingOpen();
+        EXPECT_NE(said.find("without sound"), std::string::npos) << driver << ": " << said;
+    }
+}
+
+TEST_F(LinuxMidiOut, TheNamedSoundfontIsHeldWhileItsFileIsReplacedAndRemoved) {
+    // A copy of an installed soundfont, named by the variable, replaced by a file that is not a
+    // soundfont (as a package upgrade renames a new file into place) and then removed, while
+    // presets that were never selected are chosen and played.
+    std::string copy = output + ".sf2";
+    std::string replacement = output + ".new";
+    std::ifstream installed(InstalledSoundfont(), std::ios::binary);
+    WriteFile(copy, std::string{std::istreambuf_iterator<char>(installed), {}});
+    setenv(kSoundfontVariable, copy.c_str(), 1);
+
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    WriteFile(replacement, "not a soundfont");
+    ASSERT_EQ(rename(replacement.c_str(), copy.c_str()), 0);
+    for (DWORD program = 0; program < 128; program += 8) {
+        if (program == 64) unlink(copy.c_str());
+        EXPECT_EQ(midiOutShortMsg(out, 0xC0 | program << 8), MMSYSERR_NOERROR);
+        EXPECT_EQ(midiOutShortMsg(out, 0x603C90), MMSYSERR_NOERROR);
+        SDL_Delay(20);
+    }
+    SDL_Delay(200);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_GT(PeakOf(ReadSamples(output)), 0.02f) << "the notes were not heard";
+    unlink(copy.c_str());
+}
+
+TEST_F(LinuxMidiOut, ANamedFileThatIsNoSoundfontGivesSilenceAndOneLine) {
+    std::string path = output + ".sf2";
+    struct Case {
+        const char* name;
+        const char* bytes;  // null: no file at all
+    };
+    const Case cases[] = {
+        {"text", "these are not the samples you are looking for\n"},
+        {"empty", ""},
+        {"a RIFF file of another kind", "RIFF\x04\x00\x00\x00WAVE"},
+        {"missing", nullptr},
+    };
+    // The disk driver announces itself on stderr; the dummy one says nothing.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        unlink(path.c_str());
+        if (c.bytes != nullptr) WriteFile(path, c.bytes);
+        setenv(kSoundfontVariable, path.c_str(), 1);
+        SCOPED_TRACE(c.name);
+        std::string said = FailingOpen();
+        EXPECT_NE(said.find("without sound"), std::string::npos) << c.name << ": " << said;
+        EXPECT_NE(said.find(path), std::string::npos) << c.name << ": " << said;
+    }
+    unlink(path.c_str());
+}
+
+TEST(Limiter, KeepsEveryBurstBelowTheLimitAndLeavesQuietSoundAlone) {
+    struct Case {
+        const char* name;
+        float level;  // of the loud part, in the middle of a quiet sine at 0.5
+        int frames;   // its length
+    };
+    const Case cases[] = {
+        {"one sample far over", 40.0f, 1},
+        {"a short click", 3.0f, 16},
+        {"seconds of song at once", 4.5f, 44100},
+        {"just over the limit", 0.95f, 2000},
+    };
+    constexpr int kFrames = 3 * 44100;
+    constexpr int kLoudAt = 44100;
+    for (const Case& c : cases) {
+        std::vector<float> input(2 * kFrames);
+        for (int f = 0; f < kFrames; ++f) {
+            float level = f >= kLoudAt && f < kLoudAt + c.frames ? c.level : 0.5f;
+            input[2 * f] = level * std::sin(f * 0.05f);
+            input[2 * f + 1] = f == kLoudAt ? level : -input[2 * f];
+        }
+        std::vector<float> output = input;
+        Limiter limiter(44100);
+        // In blocks of the layer's size, as the audio callback hands them over.
+        for (int at = 0; at < kFrames; at += 256)
+            limiter.Process(output.data() + 2 * at, std::min(256, kFrames - at));
+        EXPECT_LE(PeakOf(output), Limiter::kLimit * 1.000001f) << c.name;  // to the rounding
+
+        // Before the burst the sound only comes late by the look-ahead; well after, it is back.
+        int delay = Limiter::kLookahead;
+        for (int f : {delay + 100, kLoudAt - 200, kFrames - 100}) {
+            EXPECT_NEAR(output[2 * f], input[2 * (f - delay)], 1e-3f) << c.name << " frame " << f;
+        }
+    }
 }

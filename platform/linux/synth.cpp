@@ -1,0 +1,299 @@
+#include "platform/linux/synth.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kSoundfontPaths[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/soundfonts/default.sf2",
+};
+
+// The song is written quiet so the effect notes stand out; this brings the whole back up. The
+// limiter takes care of the rare moments when much falls due at once.
+constexpr double kGain = 2.0;
+
+// ---- FluidSynth's messages ---------------------------------------------------------------------
+
+// FluidSynth writes warnings and notes to stderr by default; only its errors are worth showing,
+// and while a soundfont is loaded they are kept for the one line that says why it failed.
+std::mutex logLock;
+bool keepingErrors = false;
+std::string keptError;
+
+void FluidLog(int level, const char* message, void*) {
+    if (level != FLUID_PANIC && level != FLUID_ERR) return;
+    std::lock_guard<std::mutex> guard(logLock);
+    if (!keepingErrors) {
+        std::fprintf(stderr, "fluidsynth: %s\n", message);
+    } else if (keptError.empty()) {
+        keptError = message;
+    }
+}
+
+void RouteFluidLog() {
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        fluid_set_log_function(FLUID_PANIC, FluidLog, nullptr);
+        fluid_set_log_function(FLUID_ERR, FluidLog, nullptr);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+void KeepErrors(bool keep) {
+    std::lock_guard<std::mutex> guard(logLock);
+    keepingErrors = keep;
+    keptError.clear();
+}
+
+std::string KeptError() {
+    std::lock_guard<std::mutex> guard(logLock);
+    return keptError;
+}
+
+// ---- The held soundfont files ------------------------------------------------------------------
+
+// FluidSynth opens a soundfont by name, and opens it again whenever a preset's samples are
+// loaded. Its file callbacks get only that name, so the held descriptors are found by it here.
+std::mutex heldLock;
+std::map<std::string, int> heldFiles;
+
+struct HeldReader {
+    int fd;
+    off_t size;
+    off_t position;
+};
+
+void* OpenHeld(const char* name) {
+    int fd;
+    {
+        std::lock_guard<std::mutex> guard(heldLock);
+        auto found = heldFiles.find(name);
+        if (found == heldFiles.end()) return nullptr;
+        fd = found->second;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return nullptr;
+    return new HeldReader{fd, info.st_size, 0};
+}
+
+int ReadHeld(void* buffer, fluid_long_long_t count, void* handle) {
+    auto* reader = static_cast<HeldReader*>(handle);
+    if (count < 0 || reader->position + count > reader->size) return FLUID_FAILED;
+    auto* bytes = static_cast<char*>(buffer);
+    fluid_long_long_t done = 0;
+    while (done < count) {
+        ssize_t got =
+            pread(reader->fd, bytes + done, size_t(count - done), reader->position + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return FLUID_FAILED;
+        done += got;
+    }
+    reader->position += count;
+    return FLUID_OK;
+}
+
+int SeekHeld(void* handle, fluid_long_long_t offset, int origin) {
+    auto* reader = static_cast<HeldReader*>(handle);
+    fluid_long_long_t base = origin == SEEK_SET   ? 0
+                             : origin == SEEK_CUR ? reader->position
+                                                  : reader->size;
+    fluid_long_long_t to = base + offset;
+    if (to < 0 || to > reader->size) return FLUID_FAILED;
+    reader->position = to;
+    return FLUID_OK;
+}
+
+fluid_long_long_t TellHeld(void* handle) {
+    return static_cast<HeldReader*>(handle)->position;
+}
+
+int CloseHeld(void* handle) {
+    delete static_cast<HeldReader*>(handle);
+    return FLUID_OK;
+}
+
+}  // namespace
+
+Synth::~Synth() {
+    if (synth != nullptr) delete_fluid_synth(synth);
+    if (settings != nullptr) delete_fluid_settings(settings);
+    if (soundfontFd >= 0) {
+        std::lock_guard<std::mutex> guard(heldLock);
+        heldFiles.erase(soundfontKey);
+        close(soundfontFd);
+    }
+}
+
+std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings) {
+    const char* named = std::getenv(kSoundfontVariable);
+    if (named != nullptr && named[0] != '\0') return {named};
+    std::vector<std::string> candidates;
+    char* configured = nullptr;
+    if (fluid_settings_dupstr(settings, "synth.default-soundfont", &configured) == FLUID_OK &&
+        configured != nullptr) {
+        candidates.emplace_back(configured);
+        fluid_free(configured);
+    }
+    for (const char* path : kSoundfontPaths) {
+        if (std::find(candidates.begin(), candidates.end(), path) == candidates.end()) {
+            candidates.emplace_back(path);
+        }
+    }
+    return candidates;
+}
+
+std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why) {
+    RouteFluidLog();
+    auto out = std::make_unique<Synth>();
+    out->settings = new_fluid_settings();
+    if (out->settings == nullptr) {
+        why = "the synthesiser's settings could not be made";
+        return nullptr;
+    }
+
+    // The first candidate that opens is the one played; it stays open until the end.
+    std::vector<std::string> candidates = SoundfontCandidates(out->settings);
+    for (const std::string& candidate : candidates) {
+        out->soundfontFd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+        if (out->soundfontFd >= 0) {
+            out->soundfontPath = candidate;
+            break;
+        }
+    }
+    if (out->soundfontFd < 0) {
+        if (std::getenv(kSoundfontVariable) != nullptr && candidates.size() == 1) {
+            why = "the soundfont " + candidates[0] + " named by " + kSoundfontVariable +
+                  " cannot be read (" + std::strerror(errno) + ")";
+        } else {
+            why =
+                "no General MIDI soundfont found (install one, e.g. the package "
+                "timgm6mb-soundfont, or name one in " +
+                std::string(kSoundfontVariable) + ")";
+        }
+        return nullptr;
+    }
+    out->soundfontKey =
+        "held soundfont " + std::to_string(out->soundfontFd) + ": " + out->soundfontPath;
+    {
+        std::lock_guard<std::mutex> guard(heldLock);
+        heldFiles[out->soundfontKey] = out->soundfontFd;
+    }
+
+    fluid_settings_setnum(out->settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(out->settings, "synth.gain", kGain);
+    // A full General MIDI soundfont can be 150 MB; only the presets a channel selects are read.
+    fluid_settings_setint(out->settings, "synth.dynamic-sample-loading", 1);
+    out->synth = new_fluid_synth(out->settings);
+    if (out->synth == nullptr) {
+        why = "the synthesiser could not be started";
+        return nullptr;
+    }
+    // Tried before the loaders FluidSynth has of its own, which would open the file by name.
+    fluid_sfloader_t* loader = new_fluid_defsfloader(out->settings);
+    if (loader == nullptr) {
+        why = "the synthesiser's soundfont loader could not be made";
+        return nullptr;
+    }
+    fluid_sfloader_set_callbacks(loader, OpenHeld, ReadHeld, SeekHeld, TellHeld, CloseHeld);
+    fluid_synth_add_sfloader(out->synth, loader);
+
+    KeepErrors(true);
+    int loaded = fluid_synth_sfload(out->synth, out->soundfontKey.c_str(), 1);
+    std::string error = KeptError();
+    KeepErrors(false);
+    if (loaded == FLUID_FAILED) {
+        why = out->soundfontPath + " is not a soundfont that can be played";
+        if (!error.empty()) why += " (" + error + ")";
+        return nullptr;
+    }
+    return out;
+}
+
+void PlayShortMessage(fluid_synth_t* synth, uint32_t message) {
+    int status = message & 0xFF;
+    int channel = status & 0x0F;
+    int data1 = (message >> 8) & 0x7F;
+    int data2 = (message >> 16) & 0x7F;
+    switch (status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(synth, channel, data1);
+            break;
+        case 0x90:
+            if (data2 == 0) {
+                fluid_synth_noteoff(synth, channel, data1);
+            } else {
+                fluid_synth_noteon(synth, channel, data1, data2);
+            }
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth, channel, data1, data2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth, channel, data1, data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(synth, channel, data1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth, channel, data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7);
+            break;
+        default:
+            break;  // running status or a system message: not sent
+    }
+}
+
+Limiter::Limiter(double sampleRate) : release_(float(1 - std::exp(-1 / (0.05 * sampleRate)))) {
+    std::fill(std::begin(wanted_), std::end(wanted_), 1.0f);
+    std::fill(std::begin(held_), std::end(held_), 0.0f);
+}
+
+void Limiter::Process(float* stereo, int frames) {
+    constexpr int kSlots = kLookahead + 1;
+    for (int f = 0; f < frames; ++f) {
+        float* frame = stereo + 2 * f;
+        float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+        wanted_[head_] = peak > kLimit ? kLimit / peak : 1.0f;
+        held_[2 * head_] = frame[0];
+        held_[2 * head_ + 1] = frame[1];
+
+        // The gain moves towards each coming frame's need in a straight line that reaches it by
+        // the time that frame goes out: no step in the gain, and no frame above the limit.
+        float next = gain_ + (1 - gain_) * release_;
+        for (int k = 0; k < kSlots; ++k) {
+            float need = wanted_[(head_ + 1 + k) % kSlots];
+            next = std::min(next, gain_ + (need - gain_) / float(k + 1));
+        }
+        gain_ = next;
+        lowest_ = std::min(lowest_, gain_);
+
+        int oldest = (head_ + 1) % kSlots;
+        frame[0] = held_[2 * oldest] * gain_;
+        frame[1] = held_[2 * oldest + 1] * gain_;
+        head_ = oldest;
+    }
+}
+
+float Limiter::TakeLowestGain() {
+    float lowest = lowest_;
+    lowest_ = 1;
+    return lowest;
+}

@@ -1,0 +1,67 @@
+// The synthesiser as the game plays it: the soundfont it chooses and holds, its settings, and the
+// limiter its output goes through. The MIDI layer (midi_out.cpp) and the mix measurement
+// (tools/mix) both build it here, so what is measured is what players hear.
+#pragma once
+
+#include <fluidsynth.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The environment variable that names the soundfont to play; it comes before FluidSynth's own
+// synth.default-soundfont setting and the usual system paths.
+constexpr const char* kSoundfontVariable = "PLUMVANE_SOUNDFONT";
+
+// A synthesiser with its soundfont loaded. The soundfont file is opened once, when the
+// synthesiser starts, and read only through that descriptor afterwards (samples are loaded as
+// presets are selected), so a file removed or replaced under the running game changes nothing.
+struct Synth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int soundfontFd = -1;
+    std::string soundfontKey;  // the name the synthesiser knows the held file by
+    std::string soundfontPath;
+
+    Synth() = default;
+    Synth(const Synth&) = delete;
+    Synth& operator=(const Synth&) = delete;
+    ~Synth();
+};
+
+// The soundfonts to try, in order: the named one alone when the variable is set, else
+// FluidSynth's configured default and then the usual system paths.
+std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings);
+
+// Builds the synthesiser for this sample rate with the first readable candidate. On failure it
+// returns null and says why in one phrase (no soundfont, not a soundfont, ...).
+std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why);
+
+// Plays one packed short message (status in bits 0-7, data in 8-15 and 16-23): note-off, note-on
+// (velocity 0 is a note-off), key pressure, controller, program change, channel pressure, pitch
+// bend. System and running-status messages are ignored.
+void PlayShortMessage(fluid_synth_t* synth, uint32_t message);
+
+// A look-ahead peak limiter on interleaved stereo floats: whatever the synthesiser gives (a
+// stall sends seconds of song at once), the output stays at or below kLimit. Below that level it
+// leaves the signal alone, so normal play is not made quieter; it delays the sound by
+// kLookahead frames.
+class Limiter {
+public:
+    static constexpr float kLimit = 0.89f;  // -1 dBFS
+    static constexpr int kLookahead = 64;   // 1.5 ms at 44.1 kHz
+
+    explicit Limiter(double sampleRate);
+    void Process(float* stereo, int frames);
+    // The lowest gain applied since the last call, 1 when the limiter never acted.
+    float TakeLowestGain();
+
+private:
+    float release_;  // the share of the distance to 1 the gain recovers a frame
+    float gain_ = 1;
+    float lowest_ = 1;
+    int head_ = 0;                  // the slot the next frame goes into
+    float wanted_[kLookahead + 1];  // the gain each held frame needs
+    float held_[2 * (kLookahead + 1)];
+};

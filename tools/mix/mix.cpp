@@ -1,0 +1,316 @@
+// mix: the game's sound measured as a player hears it, offline. The real TAudio plays the
+// embedded song in 10 ms steps at a fixed pace into the synthesiser the Linux layer builds (same
+// soundfont, settings and limiter: platform/linux/synth.cpp), rendered with the synthesiser's own
+// write call, no audio device. The effect notes go in at many points of the song.
+//
+//   mix            prints the figures; exit 1 when one misses its threshold
+//   mix --wav DIR  also writes what it rendered as WAV files into DIR, to listen to
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "audio/midi_file.h"
+#include "audio/song_data.h"
+#include "platform/linux/synth.h"
+#include "platform/win32.h"
+
+// The MIDI output TAudio writes to: the synthesiser, passing only the channels being measured.
+struct HMIDIOUT__ {
+    fluid_synth_t* synth = nullptr;
+    uint32_t channels = 0xFFFF;  // one bit a channel
+};
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kStepFrames = kRate / 100;         // 10 ms
+constexpr int kWindowFrames = kRate / 50;        // 20 ms
+constexpr int kEffectFrames = kRate * 15 / 100;  // 150 ms
+
+HMIDIOUT__ output;
+
+}  // namespace
+
+MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
+    *handle = &output;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
+    fluid_synth_all_notes_off(handle->synth, -1);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
+    // Bank selects and program changes set up a channel; only the measured channels play notes.
+    int channel = message & 0x0F;
+    bool setUp = (message & 0xF0) == 0xC0 || (message & 0xFFF0) == 0xB0;
+    if (setUp || (handle->channels >> channel & 1)) PlayShortMessage(handle->synth, message);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI midiOutClose(HMIDIOUT) {
+    return MMSYSERR_NOERROR;
+}
+
+namespace {
+
+struct Effect {
+    const char* name;
+    uint8_t program, velocity, lowNote, highNote;
+};
+
+// The game's three effect notes: the flap, the crash and the round start.
+constexpr Effect kEffects[] = {
+    {"flap", 120, 100, 60, 80},
+    {"crash", 127, 85, 51, 60},
+    {"round start", 123, 80, 50, 69},
+};
+
+struct Plan {
+    int ticksPerSecond = 100;
+    uint32_t channels = 0xFFFF;
+    double seconds = 0;            // how long to render
+    std::vector<int> effectSteps;  // steps at which an effect note is played, taking turns
+    std::vector<const Effect*> effects;
+    std::vector<int> stallSteps;  // steps at which five seconds of song fall due at once
+};
+
+struct Rendered {
+    std::vector<float> raw;      // the synthesiser's output, stereo
+    std::vector<float> limited;  // after the layer's limiter: what is heard
+    float lowestGain = 1;
+};
+
+int SongTicks() {
+    TMidiFile midi = LoadMidiFile(SongData, SongSize);
+    int ticks = 0;
+    for (const TMidiStreamEvent& event : midi.Events) ticks += int(event.Delta);
+    return ticks;
+}
+
+Rendered Render(const Plan& plan) {
+    std::string why;
+    std::unique_ptr<Synth> synth = StartSynth(kRate, why);
+    if (synth == nullptr) {
+        std::fprintf(stderr, "mix: %s\n", why.c_str());
+        std::exit(1);
+    }
+    Limiter limiter(kRate);
+    output.synth = synth->synth;
+    output.channels = plan.channels;
+
+    TAudio audio{};
+    audio.Open();
+    audio.Load(LoadMidiFile(SongData, SongSize));
+    int ticksPerStep = plan.ticksPerSecond / 100;
+    int steps = int(plan.seconds * 100);
+    Rendered out;
+    out.raw.resize(size_t(steps) * kStepFrames * 2);
+    size_t nextEffect = 0, nextStall = 0;
+    for (int step = 0; step < steps; ++step) {
+        bool stall = nextStall < plan.stallSteps.size() && plan.stallSteps[nextStall] == step;
+        if (stall) ++nextStall;
+        // A stall of five seconds at the fastest pace the game plays.
+        audio.Advance(stall ? 5 * 300 : ticksPerStep);
+        if (nextEffect < plan.effectSteps.size() && plan.effectSteps[nextEffect] == step) {
+            const Effect& e = *plan.effects[nextEffect % plan.effects.size()];
+            uint8_t note = uint8_t(e.lowNote + nextEffect % (e.highNote - e.lowNote + 1));
+            audio.PlayNote(e.program, note, e.velocity);
+            ++nextEffect;
+        }
+        float* frames = out.raw.data() + size_t(step) * kStepFrames * 2;
+        fluid_synth_write_float(synth->synth, kStepFrames, frames, 0, 2, frames, 1, 2);
+    }
+    audio.Close();
+    out.limited = out.raw;
+    limiter.Process(out.limited.data(), int(out.limited.size() / 2));
+    out.lowestGain = limiter.TakeLowestGain();
+    return out;
+}
+
+double Rms(const float* samples, size_t count) {
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
+    return count == 0 ? 0 : std::sqrt(sum / double(count));
+}
+
+double Db(double level) {
+    return 20 * std::log10(std::max(level, 1e-10));
+}
+
+float Peak(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float s : samples) peak = std::max(peak, std::fabs(s));
+    return peak;
+}
+
+void WriteWav(const std::string& path, const std::vector<float>& stereo) {
+    auto u32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s += char(v >> (8 * i));
+    };
+    auto u16 = [](std::string& s, uint16_t v) { s += char(v), s += char(v >> 8); };
+    uint32_t bytes = uint32_t(stereo.size() * sizeof(float));
+    std::string h = "RIFF";
+    u32(h, 36 + bytes);
+    h += "WAVEfmt ";
+    u32(h, 16);
+    u16(h, 3);  // IEEE float
+    u16(h, 2);
+    u32(h, kRate);
+    u32(h, kRate * 2 * 4);
+    u16(h, 8);
+    u16(h, 32);
+    h += "data";
+    u32(h, bytes);
+    std::ofstream file(path, std::ios::binary);
+    file.write(h.data(), std::streamsize(h.size()));
+    file.write(reinterpret_cast<const char*>(stereo.data()), std::streamsize(bytes));
+    if (!file) std::fprintf(stderr, "mix: could not write %s\n", path.c_str());
+}
+
+int failures = 0;
+
+void Check(bool holds, const char* what) {
+    if (!holds) {
+        std::printf("  FAIL: %s\n", what);
+        ++failures;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string wavDir;
+    if (argc == 3 && std::strcmp(argv[1], "--wav") == 0) {
+        wavDir = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: mix [--wav DIR]\n");
+        return 2;
+    }
+    auto save = [&](const char* name, const std::vector<float>& samples) {
+        if (!wavDir.empty()) WriteWav(wavDir + "/" + name + ".wav", samples);
+    };
+
+    const int songTicks = SongTicks();
+    // One loop of the song at a pace, and a second into the next so the seam is heard.
+    auto loopSeconds = [&](int ticksPerSecond) { return double(songTicks) / ticksPerSecond + 1; };
+    {
+        std::string why;
+        std::unique_ptr<Synth> probe = StartSynth(kRate, why);
+        if (probe == nullptr) {
+            std::fprintf(stderr, "mix: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("soundfont %s; the song is %d ticks, %.1f s at rest\n",
+                    probe->soundfontPath.c_str(), songTicks, double(songTicks) / 100);
+    }
+
+    // ---- Holes at rest: 20 ms windows below -45 dBFS --------------------------------------------
+    Plan rest;
+    rest.seconds = loopSeconds(100);
+    Rendered atRest = Render(rest);
+    save("rest", atRest.limited);
+    size_t windows = atRest.limited.size() / (2 * kWindowFrames);
+    int quiet = 0;
+    for (size_t w = 0; w < windows; ++w) {
+        if (Db(Rms(atRest.limited.data() + w * 2 * kWindowFrames, 2 * kWindowFrames)) < -45)
+            ++quiet;
+    }
+    double quietPerSecond = quiet / rest.seconds;
+    std::printf(
+        "at 100 ticks/s: %d of %zu windows of 20 ms below -45 dBFS, %.2f a second "
+        "(at most 2)\n",
+        quiet, windows, quietPerSecond);
+    Check(quietPerSecond <= 2, "the song has holes at rest");
+
+    // ---- The parts against the melody -----------------------------------------------------------
+    struct Part {
+        const char* name;
+        int channel;
+    };
+    const Part parts[] = {{"melody", 0}, {"countermelody", 1}, {"bass", 2}, {"drums", 9}};
+    double melodyDb = 0;
+    bool partsHold = true;
+    std::printf("parts at 100 ticks/s, RMS (within 8 dB of the melody):");
+    for (const Part& part : parts) {
+        Plan alone = rest;
+        alone.channels = 1u << part.channel;
+        Rendered r = Render(alone);
+        save(part.name, r.raw);
+        double db = Db(Rms(r.raw.data(), r.raw.size()));
+        if (part.channel == 0) melodyDb = db;
+        std::printf(" %s %.1f dB", part.name, db);
+        if (std::fabs(db - melodyDb) > 8) partsHold = false;
+    }
+    std::printf("\n");
+    Check(partsHold, "a part is more than 8 dB from the melody");
+
+    // ---- The effects against the music, in play -------------------------------------------------
+    // Far enough apart that one effect's tail has gone before the next.
+    Plan play;
+    play.ticksPerSecond = 200;
+    play.seconds = loopSeconds(200);
+    for (int step = 100; step + 300 < int(play.seconds * 100); step += 250)
+        play.effectSteps.push_back(step);
+    Rendered music = Render(Plan{200, 0xFFFF, play.seconds, {}, {}, {}});
+    std::printf("effects at 200 ticks/s, first 150 ms against the music (median, at least 3 dB):");
+    for (const Effect& effect : kEffects) {
+        play.effects = {&effect};
+        Rendered with = Render(play);
+        std::vector<double> margins;
+        for (int step : play.effectSteps) {
+            size_t from = size_t(step) * kStepFrames * 2;
+            std::vector<float> alone(2 * kEffectFrames);
+            for (size_t i = 0; i < alone.size(); ++i)
+                alone[i] = with.raw[from + i] - music.raw[from + i];
+            margins.push_back(Db(Rms(alone.data(), alone.size())) -
+                              Db(Rms(music.raw.data() + from, alone.size())));
+        }
+        std::sort(margins.begin(), margins.end());
+        double median = margins[margins.size() / 2];
+        std::printf(" %s %+.1f dB", effect.name, median);
+        if (median < 3) {
+            std::printf(" (FAIL)");
+            ++failures;
+        }
+        if (&effect == &kEffects[0]) save("flaps", with.limited);
+    }
+    std::printf(" over %zu points each\n", play.effectSteps.size());
+
+    // ---- Full scale: every pace, effects included, and stalls -----------------------------------
+    std::printf("peaks with effects, synthesiser -> after the limiter (below 1.0):");
+    for (int pace : {100, 200, 300}) {
+        Plan plan;
+        plan.ticksPerSecond = pace;
+        plan.seconds = loopSeconds(pace);
+        for (int step = 50; step < int(plan.seconds * 100); step += 50)
+            plan.effectSteps.push_back(step);
+        // Mostly flaps, every half second, with a crash and a round start among them.
+        plan.effects = {&kEffects[0], &kEffects[0], &kEffects[0], &kEffects[1], &kEffects[2]};
+        Rendered r = Render(plan);
+        float peak = Peak(r.limited);
+        std::printf(" %d ticks/s %.2f -> %.2f (gain >= %.2f);", pace, Peak(r.raw), peak,
+                    r.lowestGain);
+        Check(peak < 1, "the output reaches full scale in play");
+    }
+    Plan stalls = rest;
+    for (int step = 500; step < int(stalls.seconds * 100) - 100; step += 1500)
+        stalls.stallSteps.push_back(step);
+    Rendered stalled = Render(stalls);
+    save("stalls", stalled.limited);
+    float stallPeak = Peak(stalled.limited);
+    std::printf(" %zu stalls of 5 s %.2f -> %.2f (gain >= %.2f)\n", stalls.stallSteps.size(),
+                Peak(stalled.raw), stallPeak, stalled.lowestGain);
+    Check(stallPeak < 1, "the output reaches full scale after a stall");
+
+    std::printf(failures ? "mix: %d figure(s) missed\n" : "mix: every figure holds\n", failures);
+    return failures ? 1 : 0;
+}
