@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
+#include "platform/common/live_handles.h"
 #include "platform/fake/fake_font.h"
 #include "platform/fake/fake_internal.h"
-#include "platform/live_handles.h"
 
 struct HFONT__ {
     int height = 0;

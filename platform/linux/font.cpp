@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/cp1252.h"
-#include "platform/live_handles.h"
+#include "platform/common/cp1252.h"
+#include "platform/common/live_handles.h"
 #include "platform/win32.h"
 
 struct HFONT__ {

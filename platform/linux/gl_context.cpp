@@ -7,8 +7,8 @@
 // 1 and SetPixelFormat accepts only it; the descriptor's fields are not matched. No swap
 // interval is set here: the driver's default stands.
 // Not implemented: GetDC(0) for the screen, sharing lists, layer planes, several formats.
+#include "platform/common/live_handles.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/live_handles.h"
 
 struct HGLRC__ {
     SDL_GLContext context = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/linux/cp1252.h"
+#include "platform/common/cp1252.h"
 #include "platform/linux/linux_platform.h"
 
 using namespace platform_linux;

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/live_handles.h"
 #include "platform/linux/synth.h"
-#include "platform/live_handles.h"
 #include "platform/win32.h"
 
 struct HMIDIOUT__ {

@@ -20,10 +20,10 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/linux/cp1252.h"
+#include "platform/common/cp1252.h"
+#include "platform/common/live_handles.h"
 #include "platform/linux/icon.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/live_handles.h"
 
 namespace platform_linux {
 namespace {

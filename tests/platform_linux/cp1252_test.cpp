@@ -1,5 +1,5 @@
 // The caption's conversion: the game's Windows-1252 text as UTF-8 for the desktop.
-#include "platform/linux/cp1252.h"
+#include "platform/common/cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/cp1252.h"
+#include "platform/common/cp1252.h"
 
 uint32_t Cp1252ToCodePoint(unsigned char byte) {
     static constexpr char16_t kHigh[32] = {

@@ -1,0 +1,81 @@
+// State and helpers shared among the browser layer's files, and the page's side of the layer
+// (library_page.js) as the C functions it provides. Game code never includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win32.h"
+
+// The page's functions, implemented in JavaScript.
+extern "C" {
+// Sizes the canvas, listens for input and the page's close. False when the page has no canvas.
+int plumvane_page_open(int width, int height);
+void plumvane_page_title(const char* utf8);
+int plumvane_page_width();
+int plumvane_page_height();
+// The next input gathered by the page as a window message; 0 when there is none.
+int plumvane_page_next_input(UINT* message, WPARAM* wParam, LPARAM* lParam);
+// Shows the text in the page and on its console.
+void plumvane_page_report(const char* utf8);
+// Waits at least the time given and at least until the browser's next frame; the program's
+// stack is put aside (Asyncify) while the browser runs.
+void plumvane_sleep(double milliseconds);
+
+// WebGL on the canvas; 0 on failure with the reason written into reason.
+int plumvane_gl_create(char* reason, int size);
+void plumvane_gl_current(int current);
+void plumvane_gl_delete();
+
+// A face by family, weight and slant; its ascent and descent per pixel of em size.
+int plumvane_font_open(const char* family, int weight, int italic, double* ascent, double* descent);
+void plumvane_font_size(int font, double pixelsPerEm);
+void plumvane_font_close(int font);
+double plumvane_font_advance(int font, uint32_t codePoint);
+// The character's coverage (0-255) in a width x height box whose baseline starts at
+// (originX, baselineY).
+void plumvane_font_coverage(int font, uint32_t codePoint, uint8_t* coverage, int width, int height,
+                            int originX, int baselineY);
+
+int plumvane_midi_open();
+void plumvane_midi_send(uint32_t message);
+void plumvane_midi_reset();
+}
+
+// What an HWND points to: the page's one canvas.
+struct HWND__ {
+    struct Dc {
+        HWND__* window = nullptr;
+    };
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    Dc dc;
+    int width = 0;
+    int height = 0;
+};
+
+namespace platform_web {
+
+// The one window, or null: the page has one canvas, and handles of a destroyed window (or any
+// other pointer) are never followed.
+HWND LiveWindow(HWND window);
+HWND LiveWindowByDc(HDC dc);
+HWND PageWindow();
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Remembers a failure for GetLastError / FormatMessageA. KeepReason files free text under a
+// fresh application error code and returns that code.
+void KeepError(DWORD code);
+DWORD KeepReason(const std::string& reason);
+
+constexpr DWORD kErrorInvalidHandle = 6;
+constexpr DWORD kErrorInvalidParameter = 87;
+constexpr DWORD kErrorModNotFound = 126;
+constexpr DWORD kErrorInvalidWindowHandle = 1400;
+constexpr DWORD kErrorCannotFindWndClass = 1407;
+constexpr DWORD kErrorClassAlreadyExists = 1410;
+constexpr DWORD kErrorClassDoesNotExist = 1411;
+constexpr DWORD kErrorInvalidIndex = 1413;
+
+}  // namespace platform_web
