@@ -1,6 +1,6 @@
 #!/bin/sh
 # `cmake --install` into an empty prefix: exactly the program, its menu entry, its icon in the
-# hicolor theme and its AppStream metadata, and each of them valid.
+# hicolor theme, its manual page and its AppStream metadata, and each of them valid.
 # Usage: install_test.sh BUILD_DIR
 BUILD=$1
 ID=io.github.plumvane.Plumvane
@@ -29,6 +29,7 @@ sizes="16 24 32 48 64 128 256"
     echo "share/applications/$ID.desktop"
     for size in $sizes; do echo "share/icons/hicolor/${size}x$size/apps/$ID.png"; done
     echo "share/icons/hicolor/scalable/apps/$ID.svg"
+    echo "share/man/man6/plumvane.6"
     echo "share/metainfo/$ID.metainfo.xml"
 } | sort >"$WORK/expected"
 (cd "$PREFIX" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/installed"
