@@ -82,8 +82,12 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  ; Programs is made by the first per-user install; gone again once empty.
+  ; Programs is made by the first per-user install; RMDir removes it only when empty.
   RMDir "$LOCALAPPDATA\Programs"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; This runs as a copy of the uninstaller in a folder of Temp, which NSIS asks Windows to delete
+  ; at the next start before it deletes the copy, so the folder, not yet empty, would stay. Asked
+  ; again here, it goes after the copy. RMDir leaves a folder that is not empty.
+  RMDir /REBOOTOK "$EXEDIR"
 SectionEnd

@@ -60,3 +60,12 @@ appstreamcli validate --no-net "$PREFIX/share/metainfo/$ID.metainfo.xml" ||
 # The whole tree: the metainfo's launchable finds the .desktop entry, and that its icon.
 appstreamcli validate-tree --no-net "$PREFIX" || fail "appstreamcli validate-tree rejects the install"
 echo "ok: the AppStream metadata validates, on its own and with the installed tree"
+
+# Software centres show the newest release as the version: it has to be the project's.
+version=$(sed -n 's/^PLUMVANE_VERSION:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+metainfo=$PREFIX/share/metainfo/$ID.metainfo.xml
+newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*="//; s/"$//')
+[ -n "$version" ] && [ "$newest" = "$version" ] ||
+    fail "the metainfo's newest release is \"$newest\", the project's version \"$version\""
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+echo "ok: the metainfo's newest release is the project's version $version, under the MIT licence"
