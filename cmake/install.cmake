@@ -17,3 +17,4 @@ foreach(size ${PLUMVANE_ICON_SIZES})
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/plumvane.svg
         DESTINATION ${PLUMVANE_ICON_THEME}/scalable/apps RENAME ${PLUMVANE_APP_ID}.svg)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/plumvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # `cmake --install` into an empty prefix: exactly the program, its menu entry, its icon in the
-# hicolor theme and its AppStream metadata, and each of them valid.
+# hicolor theme, its manual page and its AppStream metadata, and each of them valid.
 # Usage: install_test.sh BUILD_DIR (desktop-file-validate and appstreamcli on the PATH)
 BUILD=$1
 ID=io.github.plumvane.Plumvane
@@ -24,6 +24,7 @@ sizes="16 24 32 48 64 128 256"
     echo "share/applications/$ID.desktop"
     for size in $sizes; do echo "share/icons/hicolor/${size}x$size/apps/$ID.png"; done
     echo "share/icons/hicolor/scalable/apps/$ID.svg"
+    echo "share/man/man6/plumvane.6"
     echo "share/metainfo/$ID.metainfo.xml"
 } | sort >"$WORK/expected"
 (cd "$PREFIX" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/installed"
@@ -54,3 +55,12 @@ appstreamcli validate --no-net "$PREFIX/share/metainfo/$ID.metainfo.xml" ||
 # The whole tree: the metainfo's launchable finds the .desktop entry, and that its icon.
 appstreamcli validate-tree --no-net "$PREFIX" || fail "appstreamcli validate-tree rejects the install"
 echo "ok: the AppStream metadata validates, on its own and with the installed tree"
+
+# Software centres show the newest release as the version: it has to be the project's.
+version=$(sed -n 's/^PLUMVANE_VERSION:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+metainfo=$PREFIX/share/metainfo/$ID.metainfo.xml
+newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*="//; s/"$//')
+[ -n "$version" ] && [ "$newest" = "$version" ] ||
+    fail "the metainfo's newest release is \"$newest\", the project's version \"$version\""
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+echo "ok: the metainfo's newest release is the project's version $version, under the MIT licence"

@@ -3,27 +3,15 @@
 # "Plumvane" appears with the program's icon, its caption turns to "Plumvane FPS: " and a number,
 # and the desktop's close request ends the program with exit code 0.
 # Usage: windows_test.sh PLUMVANE_EXE XCLOSE WINE
-# WINE is the 64-bit loader itself (/usr/lib/wine/wine64), so that Debian's wrapper does not ask
-# for the 32-bit one.
 EXE=$1
 XCLOSE=$2
 WINE=$3
 . "$(dirname "$0")/../support/xvfb.sh"
 . "$(dirname "$0")/../support/window_icon.sh"
+. "$(dirname "$0")/../support/wine.sh"
 
+use_wine
 [ -f "$EXE" ] || fail "$EXE does not exist: the Windows build did not make it"
-
-WINESERVER=/usr/lib/wine/wineserver64
-[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
-# A fresh prefix each run. No dialogs offering to download Mono or Gecko, which nobody would
-# answer; no debug chatter.
-export WINEPREFIX="$WORK/wineprefix" WINELOADER="$WINE" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-stop_wine() {
-    [ -n "$WINESERVER" ] && "$WINESERVER" -k 2>/dev/null
-    cleanup
-}
-trap stop_wine EXIT
 
 start_xvfb
 started=$(date +%s)
