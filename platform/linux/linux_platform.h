@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/errors.h"
+#include "platform/common/errors.h"
 #include "platform/win32.h"
 
 // What an HWND points to.
@@ -35,6 +35,8 @@ struct HWND__ {
 };
 
 namespace platform_linux {
+
+using namespace platform_common;
 
 struct WindowClass {
     std::string name;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/errors.h"
 #include "platform/win32.h"
 
 // The page's functions, implemented in JavaScript.
@@ -56,6 +57,8 @@ struct HWND__ {
 
 namespace platform_web {
 
+using namespace platform_common;
+
 // The one window, or null: the page has one canvas, and handles of a destroyed window (or any
 // other pointer) are never followed.
 HWND LiveWindow(HWND window);
@@ -63,19 +66,5 @@ HWND LiveWindowByDc(HDC dc);
 HWND PageWindow();
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Remembers a failure for GetLastError / FormatMessageA. KeepReason files free text under a
-// fresh application error code and returns that code.
-void KeepError(DWORD code);
-DWORD KeepReason(const std::string& reason);
-
-constexpr DWORD kErrorInvalidHandle = 6;
-constexpr DWORD kErrorInvalidParameter = 87;
-constexpr DWORD kErrorModNotFound = 126;
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
-constexpr DWORD kErrorCannotFindWndClass = 1407;
-constexpr DWORD kErrorClassAlreadyExists = 1410;
-constexpr DWORD kErrorClassDoesNotExist = 1411;
-constexpr DWORD kErrorInvalidIndex = 1413;
 
 }  // namespace platform_web

@@ -1,12 +1,12 @@
-// Why a call of the Linux layer failed, kept for GetLastError and FormatMessageA (system.cpp):
-// the layer's one way to fail is to return the Win32 failure value and keep the reason here.
+// Why a call of a layer failed, kept for GetLastError and FormatMessageA (errors.cpp): a layer's
+// one way to fail is to return the Win32 failure value and keep the reason here.
 #pragma once
 
 #include <string>
 
 #include "platform/win32.h"
 
-namespace platform_linux {
+namespace platform_common {
 
 // Remembers a failure for GetLastError / FormatMessageA on this thread. KeepReason files free
 // text (from SDL, for instance) under a fresh application error code and returns that code.
@@ -24,4 +24,4 @@ constexpr DWORD kErrorClassDoesNotExist = 1411;
 constexpr DWORD kErrorInvalidIndex = 1413;
 constexpr DWORD kErrorResourceNameNotFound = 1814;
 
-}  // namespace platform_linux
+}  // namespace platform_common

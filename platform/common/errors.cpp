@@ -1,19 +1,19 @@
-// kernel32 module handle and error reporting: the one place where the layer keeps why a call
-// failed.
+// kernel32 module handle and error reporting, for the Linux and the browser layers alike: the one
+// place where a layer keeps why a call failed.
 //
 // Implemented: GetModuleHandleA (null name only: the program itself), GetLastError,
 // FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM for the codes this layer keeps (free-text
-// reasons from SDL are filed under application codes, bit 29 set, as Win32 reserves for them).
+// reasons are filed under application codes, bit 29 set, as Win32 reserves for them).
 // Not implemented: FORMAT_MESSAGE_ALLOCATE_BUFFER, inserts, message tables, language choice.
+#include "platform/common/errors.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <utility>
 
-#include "platform/linux/errors.h"
-
-namespace platform_linux {
+namespace platform_common {
 namespace {
 
 constexpr DWORD kApplicationErrorBit = 0x20000000;
@@ -71,9 +71,9 @@ DWORD KeepReason(const std::string& reason) {
     return code;
 }
 
-}  // namespace platform_linux
+}  // namespace platform_common
 
-using namespace platform_linux;
+using namespace platform_common;
 
 namespace {
 
