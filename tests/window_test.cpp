@@ -202,7 +202,7 @@ TEST_F(WindowTest, KeepsTheReasonWhenTheWindowOrContextCannotBeMade) {
 }
 
 // The procedure's table, for a window whose user-data slot holds its TWindow.
-TEST_F(WindowTest, WindowProcedureRaisesTheFlagOnlyForKeyDownAndLeftClick) {
+TEST_F(WindowTest, WindowProcedureRaisesTheFlagOnlyForKeyDownAndLeftClicks) {
     Create();
     struct Case {
         UINT message;
@@ -211,6 +211,7 @@ TEST_F(WindowTest, WindowProcedureRaisesTheFlagOnlyForKeyDownAndLeftClick) {
     };
     const Case cases[] = {
         {WM_KEYDOWN, true, true},      {WM_LBUTTONDOWN, true, true},
+        {WM_LBUTTONDBLCLK, true, true},
         {WM_SYSKEYDOWN, false, true},  {WM_RBUTTONDOWN, false, true},
         {WM_MBUTTONDOWN, false, true}, {WM_KEYUP, false, true},
         {WM_SYSKEYUP, false, true},    {WM_DESTROY, false, false},
