@@ -426,7 +426,7 @@ TEST_F(LayerTest, ResizeAndMinimiseBecomeWmSize) {
 
 TEST_F(LayerTest, QuitSignalsBecomeThreadWmQuit) {
     ASSERT_NE(Make("Signalled"), nullptr);  // the handlers come with the display
-    for (int signalNumber : {SIGINT, SIGTERM}) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         Drain();
         received.clear();
@@ -511,7 +511,9 @@ std::string UnservedDisplay() {
     return ":" + std::to_string(n);
 }
 
-TEST(NoDisplay, WindowFailsWithAReasonAndMessageBoxWritesToStandardError) {
+// The box fails as Win32's does, with 0, and leaves reporting to the caller: a program that
+// writes its reason and then shows it in a box says it once on a terminal without a display.
+TEST(NoDisplay, WindowAndMessageBoxFailWithAReasonAndWriteNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("DISPLAY", UnservedDisplay().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
@@ -523,8 +525,13 @@ TEST(NoDisplay, WindowFailsWithAReasonAndMessageBoxWritesToStandardError) {
             std::exit(window == nullptr ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "DISPLAY=:");
-    EXPECT_EXIT(std::exit(MessageBoxA(nullptr, "No window here", "Layer test", MB_ICONERROR)),
-                ::testing::ExitedWithCode(1), "Layer test: No window here");
+    EXPECT_EXIT(
+        {
+            int result = MessageBoxA(nullptr, "No window here", "Layer test", MB_ICONERROR);
+            std::fprintf(stderr, "reason: %s\n", LastErrorText().c_str());
+            std::exit(result);
+        },
+        ::testing::ExitedWithCode(0), "reason: no message box can be shown \\([^)]");
 }
 
 }  // namespace
