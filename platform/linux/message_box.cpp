@@ -24,8 +24,9 @@ namespace {
 
 constexpr int kIdOk = 1;  // IDOK: the box's one button, or the box closed
 
-// Kills the children the thread `tid` of this process has started. SDL's X11 box runs in a
-// child that SDL waits for without end; once it is gone SDL reaps it and returns.
+// Kills the children the thread `tid` of this process has started: while a box is up, only the
+// box's (the game starts no other process). SDL's X11 box runs in a child that SDL waits for
+// without end; once it is gone SDL reaps it and returns.
 void KillChildrenOf(pid_t tid) {
     std::ifstream children("/proc/self/task/" + std::to_string(tid) + "/children");
     pid_t child = 0;

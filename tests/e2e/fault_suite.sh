@@ -14,7 +14,8 @@ XVFB_HELPER="$(dirname "$0")/xvfb.sh"
 [ -x "$GAME" ] || fail "the game is not at $GAME"
 [ -f "$TEXTURE_LIMIT" ] || fail "the texture-limit library is not at $TEXTURE_LIMIT"
 FAILED=0
-WINDOW_REASON="^Plumvane cannot open its window: "
+# Counted wherever it stands in a line, so that a copy behind a prefix counts too.
+WINDOW_REASON="Plumvane cannot open its window: "
 
 # ---- Running the game --------------------------------------------------------------------------
 
@@ -87,7 +88,11 @@ row() {
     if [ "$CODE" = running ]; then
         GOT="$GOT; still running after the deadline" result=FAIL
     elif [ -n "$CODE" ] && crashed; then
-        GOT="$GOT; crashed: $(tail -n 1 "$ERR")" result=FAIL
+        if [ "$CODE" -ge 128 ]; then
+            GOT="$GOT; killed by signal $((CODE - 128))" result=FAIL
+        else
+            GOT="$GOT; crashed: $(tail -n 1 "$ERR")" result=FAIL
+        fi
     fi
     [ -z "$LEFT" ] || GOT="$GOT; left behind: $LEFT" result=FAIL
     case "$result" in
@@ -288,6 +293,16 @@ case_stdout_closed_gl_error() {
 }
 row "stdout a closed pipe, GL error at start-up" "\"Error\" box, closed: exit 103 (not 141)" \
     case_stdout_closed_gl_error
+
+case_sigterm_gl_box() {
+    gl_error
+    window_up 10000 Error || { finish 0; GOT="no \"Error\" box (exit $CODE)"; return 1; }
+    kill -TERM "$GAME_PID"
+    finish 3000
+    GOT="exit $CODE"
+    [ "$CODE" = 103 ]
+}
+row "SIGTERM while the GL error box is up" "box gone, exit 103 within 3 s" case_sigterm_gl_box
 
 for signal in INT TERM HUP; do
     eval "case_sig${signal}_playing() {
