@@ -166,8 +166,8 @@ int32_t TFont::TextHeight(const std::string& text) const {
 }
 
 // Any pending error means an atlas may be missing, so the program stops with exit code 103.
-// Every error is reported on standard output (and flushed) before the message box, so nothing
-// is lost whether or not anyone reads the box.
+// Every error is reported on standard output (and flushed), and the summary on standard error,
+// before the message box, so nothing is lost whether or not a box can be shown or read.
 void CheckGLError() {
     // GL keeps one flag per kind of error; a driver that never runs dry must not hang us here.
     constexpr int kMaxReports = 32;
@@ -181,6 +181,8 @@ void CheckGLError() {
     if (count == 0) return;
     const std::string text = std::string("Runtime error 103: OpenGL error") +
                              (count > 1 ? "s " : " ") + errors + " after building a font atlas";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
     MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
     std::exit(103);
 }

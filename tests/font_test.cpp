@@ -387,17 +387,20 @@ TEST(CheckGLErrorDeathTest, ReportsEveryPendingErrorThenStopsWithCode103) {
     struct Case {
         const char* name;
         std::vector<GLenum> errors;
-        const char* box;  // a regular expression
+        const char* err;  // a regular expression: the summary line, then the box
         const char* out;
     };
     const Case cases[] = {
         {"one error",
          {GL_INVALID_ENUM},
-         "box: Error\\|Runtime error 103: OpenGL error 1280 after building a font atlas",
+         "Runtime error 103: OpenGL error 1280 after building a font atlas\n"
+         "(.|\n)*box: Error\\|Runtime error 103: OpenGL error 1280 after building a font atlas",
          "GL Error: 1280\r\n"},
         {"two errors",
          {GL_INVALID_VALUE, GL_OUT_OF_MEMORY},
-         "box: Error\\|Runtime error 103: OpenGL errors 1281, 1285 after building a font atlas",
+         "Runtime error 103: OpenGL errors 1281, 1285 after building a font atlas\n"
+         "(.|\n)*box: Error\\|Runtime error 103: OpenGL errors 1281, 1285 after building a font "
+         "atlas",
          "GL Error: 1281\r\nGL Error: 1285\r\n"},
     };
     const std::string outPath = testing::TempDir() + "plumvane_gl_error_stdout.txt";
@@ -411,7 +414,7 @@ TEST(CheckGLErrorDeathTest, ReportsEveryPendingErrorThenStopsWithCode103) {
                 std::atexit(PrintMessageBoxesAtExit);
                 CheckGLError();
             },
-            testing::ExitedWithCode(103), c.box)
+            testing::ExitedWithCode(103), c.err)
             << c.name;
         EXPECT_EQ(ReadFile(outPath), c.out) << c.name;
     }

@@ -91,6 +91,19 @@ TEST_F(MainLoopTest, InputIsSeenOnlyByTheFrameThatPumpedIt) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
 }
 
+// Windows sends the second of two quick clicks as a double click (the class has CS_DBLCLKS):
+// each of the two frames must flap.
+TEST_F(MainLoopTest, AClickAndTheDoubleClickAfterItFlapInTurn) {
+    fake::Post(Game->Window->Handle, WM_LBUTTONDOWN);
+    std::vector<bool> flapped;
+    RunFrames(2, [&](int frame) {
+        flapped.push_back(Game->Window->KeyPressed && Game->Bird.FlapTime > 0);
+        Game->Bird.FlapTime = 0;
+        if (frame == 1) fake::Post(Game->Window->Handle, WM_LBUTTONDBLCLK);
+    });
+    EXPECT_EQ(flapped, (std::vector<bool>{true, true}));
+}
+
 TEST_F(MainLoopTest, ShowsTheFrameRateOnceAnAverageExists) {
     // 80 frames of 12.5 ms on average: each frame's Sleep adds 1 ms, the hook the rest.
     RunFrames(82, [&](int frame) {

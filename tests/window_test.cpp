@@ -25,6 +25,12 @@ protected:
     TWindow* window = nullptr;
 };
 
+std::vector<std::string> CallNames() {
+    std::vector<std::string> names;
+    for (const auto& call : fake::Calls()) names.push_back(call.Name);
+    return names;
+}
+
 }  // namespace
 
 TEST_F(WindowTest, RegistersTheClassWithItsStyleProcedureIconAndCursor) {
@@ -98,7 +104,7 @@ TEST_F(WindowTest, CreatesTheWindowShowsItAndMakesItsContextCurrentInOrder) {
     EXPECT_EQ(window->Title, "Plumvane");
 
     std::vector<std::string> order;
-    for (const auto& name : fake::CallNames()) {
+    for (const auto& name : CallNames()) {
         if (name != "GetSystemMetrics" && name != "DefWindowProcA" && name != "RegisterClassExA" &&
             name != "LoadIconA" && name != "LoadCursorA") {
             order.push_back(name);
@@ -174,7 +180,7 @@ TEST_F(WindowTest, ReleasesTheContextThenTheDcThenTheWindow) {
     delete window;
     window = nullptr;
     std::vector<std::string> order;
-    for (const auto& name : fake::CallNames()) {
+    for (const auto& name : CallNames()) {
         if (name != "DefWindowProcA") order.push_back(name);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"wglDeleteContext", "ReleaseDC", "DestroyWindow"}));
@@ -196,7 +202,7 @@ TEST_F(WindowTest, KeepsTheReasonWhenTheWindowOrContextCannotBeMade) {
 }
 
 // The procedure's table, for a window whose user-data slot holds its TWindow.
-TEST_F(WindowTest, WindowProcedureRaisesTheFlagOnlyForKeyDownAndLeftClick) {
+TEST_F(WindowTest, WindowProcedureRaisesTheFlagOnlyForKeyDownAndLeftClicks) {
     Create();
     struct Case {
         UINT message;
@@ -204,9 +210,9 @@ TEST_F(WindowTest, WindowProcedureRaisesTheFlagOnlyForKeyDownAndLeftClick) {
         bool defaultProcessing;
     };
     const Case cases[] = {
-        {WM_KEYDOWN, true, true},      {WM_LBUTTONDOWN, true, true},  {WM_SYSKEYDOWN, false, true},
-        {WM_RBUTTONDOWN, false, true}, {WM_MBUTTONDOWN, false, true}, {WM_KEYUP, false, true},
-        {WM_SYSKEYUP, false, true},    {WM_DESTROY, false, false},
+        {WM_KEYDOWN, true, true},     {WM_LBUTTONDOWN, true, true},  {WM_LBUTTONDBLCLK, true, true},
+        {WM_SYSKEYDOWN, false, true}, {WM_RBUTTONDOWN, false, true}, {WM_MBUTTONDOWN, false, true},
+        {WM_KEYUP, false, true},      {WM_SYSKEYUP, false, true},    {WM_DESTROY, false, false},
     };
     for (const Case& c : cases) {
         window->KeyPressed = false;

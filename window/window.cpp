@@ -48,6 +48,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_KEYDOWN:
         case WM_LBUTTONDOWN:
+        // With CS_DBLCLKS the second of two quick clicks comes as a double click: still a flap.
+        case WM_LBUTTONDBLCLK:
             window->KeyPressed = true;
             break;
         default:

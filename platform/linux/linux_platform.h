@@ -56,8 +56,13 @@ WindowSystem& Windows();
 // Starts SDL video on first need, with the hints and signal handlers the layer depends on.
 // False (with the reason kept) when there is no display to open.
 bool StartVideo();
-// Routes SIGINT and SIGTERM to a WM_QUIT thread message.
-void InstallQuitSignals();
+// Installed once, before anything is written or shown: SIGPIPE ignored (a write to a closed pipe
+// fails with EPIPE instead of killing the game), SIGINT, SIGTERM and SIGHUP a quit request.
+void InstallSignals();
+// Readable once a quit signal has come, until the request is taken; -1 before InstallSignals.
+int QuitSignalFd();
+// Whether a quit signal has come since the last call (which clears the request).
+bool TakeQuitRequest();
 
 // The live window for a handle, or null: handles of destroyed windows are never dereferenced.
 HWND LiveWindow(HWND window);

@@ -1,10 +1,10 @@
 // user32 message queue on SDL2 events: PeekMessageA, TranslateMessage, DispatchMessageA, and
-// SIGINT / SIGTERM as a WM_QUIT thread message.
+// SIGINT / SIGTERM / SIGHUP as a WM_QUIT thread message (signals.cpp).
 //
 // Messages made: WM_KEYDOWN / WM_KEYUP (repeats included), WM_SYSKEYDOWN / WM_SYSKEYUP while
 // Alt is held, for Alt itself and for F10; WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN;
 // WM_CLOSE for the desktop's close request; WM_SIZE on resizing, minimising, maximising and
-// restoring; WM_QUIT (hwnd 0) on SIGINT or SIGTERM.
+// restoring; WM_QUIT (hwnd 0) on SIGINT, SIGTERM or SIGHUP.
 // Not made: WM_CHAR (TranslateMessage posts nothing and returns FALSE), button releases,
 // double clicks, mouse moves, focus, paint and activation messages. Key messages carry the
 // virtual-key code of letters, digits, space, F1-F12 and Alt (0 for other keys) and, in lParam,
@@ -12,25 +12,10 @@
 // code. Button messages carry the position, but no held-button flags.
 // PeekMessageA never blocks; its window filter takes 0 (all), a window, or -1 (thread messages
 // only); WM_QUIT passes every filter, as in Win32.
-#include <csignal>
-
 #include "platform/linux/linux_platform.h"
 
 namespace platform_linux {
 namespace {
-
-volatile sig_atomic_t quitRequested = 0;
-
-// Only sets a flag, read at the next PeekMessageA. A second signal that comes before the first
-// was picked up finds the program not pumping messages (stuck), and takes the default action.
-void OnQuitSignal(int signalNumber) {
-    if (quitRequested) {
-        std::signal(signalNumber, SIG_DFL);
-        std::raise(signalNumber);
-        return;
-    }
-    quitRequested = 1;
-}
 
 // The game reads no key codes; letters, digits, the space bar and the function keys carry theirs
 // (useful when tracing messages), as do Alt and F10, which make system-key messages.
@@ -157,10 +142,7 @@ void PumpEvents() {
             }
         }
     }
-    if (quitRequested) {
-        quitRequested = 0;
-        Post(nullptr, WM_QUIT, 0, 0);
-    }
+    if (TakeQuitRequest()) Post(nullptr, WM_QUIT, 0, 0);
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -175,15 +157,6 @@ bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
 }
 
 }  // namespace
-
-void InstallQuitSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{};

@@ -179,8 +179,8 @@ WindowSystem& Windows() {
 bool StartVideo() {
     WindowSystem& system = Windows();
     if (system.videoStarted) return true;
-    // Our own SIGINT/SIGTERM handlers replace SDL's, and the desktop's close box only asks the
-    // window to close (WM_CLOSE); it never quits the program behind the game's back.
+    // Our own SIGINT/SIGTERM/SIGHUP handlers replace SDL's, and the desktop's close box only asks
+    // the window to close (WM_CLOSE); it never quits the program behind the game's back.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A windowed game, as on Windows: compositing stays on and the screensaver may run.
@@ -189,7 +189,7 @@ bool StartVideo() {
     if (!InitDesktopVideo()) return false;
     // Key presses come as key events only; no input method sits in between.
     SDL_StopTextInput();
-    InstallQuitSignals();
+    InstallSignals();
     system.videoStarted = true;
     return true;
 }

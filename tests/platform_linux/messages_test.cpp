@@ -175,7 +175,7 @@ TEST_F(LayerTest, ResizeAndMinimiseBecomeWmSize) {
 
 TEST_F(LayerTest, QuitSignalsBecomeThreadWmQuit) {
     ASSERT_NE(Make("Signalled"), nullptr);  // the handlers come with the display
-    for (int signalNumber : {SIGINT, SIGTERM}) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         Drain();
         received.clear();

@@ -20,7 +20,9 @@ std::string UnservedDisplay() {
     return std::string(":").append(std::to_string(n));
 }
 
-TEST(NoDisplay, WindowFailsWithAReasonAndMessageBoxWritesToStandardError) {
+// The box fails as Win32's does, with 0, and leaves reporting to the caller: a program that
+// writes its reason and then shows it in a box says it once on a terminal without a display.
+TEST(NoDisplay, WindowAndMessageBoxFailWithAReasonAndWriteNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("DISPLAY", UnservedDisplay().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
@@ -32,8 +34,13 @@ TEST(NoDisplay, WindowFailsWithAReasonAndMessageBoxWritesToStandardError) {
             std::exit(window == nullptr ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "DISPLAY=:");
-    EXPECT_EXIT(std::exit(MessageBoxA(nullptr, "No window here", "Layer test", MB_ICONERROR)),
-                ::testing::ExitedWithCode(1), "Layer test: No window here");
+    EXPECT_EXIT(
+        {
+            int result = MessageBoxA(nullptr, "No window here", "Layer test", MB_ICONERROR);
+            std::fprintf(stderr, "reason: %s\n", LastErrorText().c_str());
+            std::exit(result);
+        },
+        ::testing::ExitedWithCode(0), "reason: no message box can be shown \\([^)]");
 }
 
 }  // namespace

@@ -73,13 +73,15 @@ unused_display() {
     echo "$n"
 }
 
-# Starts Xvfb at 1920x1080x24 and exports DISPLAY. Xvfb picks a free display number itself
-# (-displayfd), so tests running side by side never race for one.
+# Starts Xvfb at 1920x1080x24 (arguments, where given, replace that screen) and exports DISPLAY.
+# Xvfb picks a free display number itself (-displayfd), so tests running side by side never race
+# for one.
 start_xvfb() {
     [ -z "${XCLOSE+set}" ] || [ -x "$XCLOSE" ] || fail "the xclose tool is not at $XCLOSE"
     command -v Xvfb >/dev/null || fail "Xvfb is not installed (package xvfb)"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
+    [ "$#" -gt 0 ] || set -- -screen 0 1920x1080x24
+    rm -f "$WORK/display"
+    Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     # The number is written once the server accepts connections.
     deadline=$(($(now_ms) + 10000))
