@@ -4,12 +4,13 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/common/errors.h"
+#include "platform/common/message_queue.h"
+#include "platform/common/window.h"
 #include "platform/win32.h"
 
 // What an HWND points to.
@@ -38,16 +39,9 @@ namespace platform_linux {
 
 using namespace platform_common;
 
-struct WindowClass {
-    std::string name;
-    WNDCLASSEXA info{};
-};
-
-// user32's state: the class registry, the live windows and the thread's message queue.
+// user32's state: the live windows.
 struct WindowSystem {
-    std::vector<WindowClass> classes;
     std::vector<std::unique_ptr<HWND__>> windows;
-    std::deque<MSG> queue;
     bool videoStarted = false;
 };
 
@@ -64,12 +58,7 @@ int QuitSignalFd();
 // Whether a quit signal has come since the last call (which clears the request).
 bool TakeQuitRequest();
 
-// The live window for a handle, or null: handles of destroyed windows are never dereferenced.
-HWND LiveWindow(HWND window);
+// The live window SDL knows by that id, or null.
 HWND LiveWindowBySdlId(uint32_t windowId);
-HWND LiveWindowByDc(HDC dc);
-// Calls the window's procedure directly, as Win32's SendMessage does within one thread.
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform_linux

@@ -1,0 +1,54 @@
+// The user32 window pieces both real layers share (window.cpp): the class registry, the
+// creation parameters, the user-data slot, IsWindow and DefWindowProcA. Each layer's window.cpp
+// makes and destroys its windows (HWND__) and supplies them through the functions declared under
+// "Supplied by each layer".
+#pragma once
+
+#include <string>
+
+#include "platform/win32.h"
+
+namespace platform_common {
+
+// ---- Supplied by each layer ---------------------------------------------------------------------
+
+// The live window for a handle, or null: a destroyed window's (or any other) pointer is never
+// followed.
+HWND LiveWindow(HWND window);
+// The live window whose DC (from GetDC) this is, or null.
+HWND LiveWindowByDc(HDC dc);
+// A live window's own DC, and its user-data slot (GWLP_USERDATA).
+HDC WindowDc(HWND window);
+LONG_PTR& UserData(HWND window);
+// Calls the window's procedure directly, as Win32's SendMessage does within one thread.
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// ---- For the layer ------------------------------------------------------------------------------
+
+struct WindowClass {
+    std::string name;
+    WNDCLASSEXA info{};  // without its strings: the caller's need not outlive the call
+};
+
+// The class registered under the name (compared case-insensitively), the built-in class "static"
+// among them; null where there is none.
+const WindowClass* FindClass(const char* name);
+
+// The layout Win32 hands to WM_NCCREATE and WM_CREATE in lParam; its first member is the
+// caller's creation parameter, which is what window procedures read from it.
+struct CreateStruct {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+}  // namespace platform_common
