@@ -66,6 +66,14 @@ const WindowClass* FindClass(const char* name) {
     return FindRegistered(name);
 }
 
+HDC WindowDc(HWND window) {
+    return reinterpret_cast<HDC>(&Core(window).dc);
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Core(window).proc(window, message, wParam, lParam);
+}
+
 }  // namespace platform_common
 
 using namespace platform_common;
@@ -110,12 +118,12 @@ BOOL WINAPI IsWindow(HWND window) {
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
     HWND live = UserDataWindow(window, index);
-    return live != nullptr ? std::exchange(UserData(live), value) : 0;
+    return live != nullptr ? std::exchange(Core(live).userData, value) : 0;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
     HWND live = UserDataWindow(window, index);
-    return live != nullptr ? UserData(live) : 0;
+    return live != nullptr ? Core(live).userData : 0;
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {

@@ -10,6 +10,18 @@
 
 namespace platform_common {
 
+// What every layer's window holds; the layer's HWND__ derives from it.
+struct WindowCore {
+    // The window's device context. Each window owns exactly one (as with CS_OWNDC); an HDC from
+    // GetDC points at it, and it is valid only while its window lives.
+    struct Dc {
+        HWND__* window = nullptr;
+    };
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    Dc dc;
+};
+
 // ---- Supplied by each layer ---------------------------------------------------------------------
 
 // The live window for a handle, or null: a destroyed window's (or any other) pointer is never
@@ -17,13 +29,15 @@ namespace platform_common {
 HWND LiveWindow(HWND window);
 // The live window whose DC (from GetDC) this is, or null.
 HWND LiveWindowByDc(HDC dc);
-// A live window's own DC, and its user-data slot (GWLP_USERDATA).
-HDC WindowDc(HWND window);
-LONG_PTR& UserData(HWND window);
-// Calls the window's procedure directly, as Win32's SendMessage does within one thread.
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// The window's WindowCore (its HWND__ seen as the base).
+WindowCore& Core(HWND window);
 
 // ---- For the layer ------------------------------------------------------------------------------
+
+// A live window's own DC.
+HDC WindowDc(HWND window);
+// Calls the window's procedure directly, as Win32's SendMessage does within one thread.
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 struct WindowClass {
     std::string name;

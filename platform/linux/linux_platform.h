@@ -13,18 +13,9 @@
 #include "platform/common/window.h"
 #include "platform/win32.h"
 
-// What an HWND points to.
-struct HWND__ {
-    // The window's device context. Each window owns exactly one (as with CS_OWNDC); an HDC from
-    // GetDC points at it, and it is valid only while its window lives.
-    struct Dc {
-        HWND__* window = nullptr;
-    };
-
+// What an HWND points to: the procedure, user data and DC of every layer's window, and SDL's.
+struct HWND__ : platform_common::WindowCore {
     SDL_Window* sdl = nullptr;
-    WNDPROC proc = nullptr;
-    LONG_PTR userData = 0;
-    Dc dc;
     // Where the caller asked the outer frame to be; the client is fitted into it once the
     // desktop has reported its frame extents (on the first show).
     int outerX = 0, outerY = 0, outerWidth = 0, outerHeight = 0;

@@ -168,16 +168,8 @@ HWND LiveWindowByDc(HDC dc) {
     return nullptr;
 }
 
-HDC WindowDc(HWND window) {
-    return reinterpret_cast<HDC>(&window->dc);
-}
-
-LONG_PTR& UserData(HWND window) {
-    return window->userData;
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return window->proc(window, message, wParam, lParam);
+WindowCore& Core(HWND window) {
+    return *window;
 }
 
 }  // namespace platform_common

@@ -46,13 +46,7 @@ void plumvane_midi_reset();
 }
 
 // What an HWND points to: the page's one canvas.
-struct HWND__ {
-    struct Dc {
-        HWND__* window = nullptr;
-    };
-    WNDPROC proc = nullptr;
-    LONG_PTR userData = 0;
-    Dc dc;
+struct HWND__ : platform_common::WindowCore {
     int width = 0;
     int height = 0;
 };
