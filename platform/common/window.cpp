@@ -63,7 +63,9 @@ HWND UserDataWindow(HWND window, int index) {
 }  // namespace
 
 const WindowClass* FindClass(const char* name) {
-    return FindRegistered(name);
+    const WindowClass* found = FindRegistered(name);
+    if (found == nullptr) KeepError(kErrorCannotFindWndClass);
+    return found;
 }
 
 HDC WindowDc(HWND window) {

@@ -45,7 +45,7 @@ struct WindowClass {
 };
 
 // The class registered under the name (compared case-insensitively), the built-in class "static"
-// among them; null where there is none.
+// among them; null where there is none, with the reason kept.
 const WindowClass* FindClass(const char* name);
 
 // The layout Win32 hands to WM_NCCREATE and WM_CREATE in lParam; its first member is the

@@ -204,10 +204,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
     const WindowClass* windowClass = FindClass(className);
-    if (windowClass == nullptr) {
-        KeepError(kErrorCannotFindWndClass);
-        return nullptr;
-    }
+    if (windowClass == nullptr) return nullptr;
     WNDPROC proc = windowClass->info.lpfnWndProc;
     // HICONs come only from LoadIconA: they are the icon surfaces.
     auto* icon = reinterpret_cast<SDL_Surface*>(

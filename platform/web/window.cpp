@@ -77,10 +77,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
     const WindowClass* windowClass = FindClass(className);
-    if (windowClass == nullptr) {
-        KeepError(kErrorCannotFindWndClass);
-        return nullptr;
-    }
+    if (windowClass == nullptr) return nullptr;
     WNDPROC proc = windowClass->info.lpfnWndProc;
     WindowSystem& system = Windows();
     if (system.window != nullptr) {
