@@ -1,18 +1,13 @@
-// gdi32 font rasterising on FreeType + fontconfig: CreateCompatibleDC, DeleteDC, SetMapMode,
-// CreateFontA, CreateDIBSection, SelectObject, DeleteObject, SetTextColor, SetBkColor,
-// SetTextAlign, GetTextExtentPoint32A, ExtTextOutA.
+// gdi32 fonts on FreeType + fontconfig: CreateFontA, and the characters' advances and coverage
+// for the DCs and text output of platform/common/gdi.cpp.
 //
-// Implemented: memory DCs for the screen (CreateCompatibleDC(0)) in MM_TEXT; fonts found through
-// fontconfig by family, weight and slant ("Arial" resolves to a metric-compatible face where it
-// is not installed), with GDI's height rule (positive: cell height = ascent + descent from the
-// face's Windows metrics; negative: em height), advances in whole pixels, greyscale coverage,
-// Windows-1252 bytes; 32-bit BI_RGB DIB sections in either row order; ExtTextOutA blending the
-// text colour over the destination by coverage, ETO_OPAQUE filling the text's box (or the given
-// rectangle) with the background first, the spacing array as advances. Every write is clipped
-// to the bitmap.
+// Implemented: fonts found through fontconfig by family, weight and slant ("Arial" resolves to a
+// metric-compatible face where it is not installed), with GDI's height rule (positive: cell
+// height = ascent + descent from the face's Windows metrics; negative: em height), advances in
+// whole pixels, greyscale coverage blended over the bitmap, Windows-1252 bytes; DIB sections of
+// up to 2^26 pixels.
 // Not implemented: width, escapement, orientation, underline, strike-out, charset, precision and
-// quality are ignored (always greyscale); alignment other than top-left is kept but not applied;
-// no kerning; SelectObject returns 0 where nothing was selected before (no stock objects).
+// quality are ignored (always greyscale); no kerning.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -31,8 +26,11 @@
 #include <vector>
 
 #include "platform/common/cp1252.h"
+#include "platform/common/gdi.h"
 #include "platform/common/live_handles.h"
 #include "platform/win32.h"
+
+using namespace platform_common;
 
 struct HFONT__ {
     FT_Face face = nullptr;  // null: nothing could be found, and every character is empty
@@ -47,28 +45,11 @@ struct HFONT__ {
     }
 };
 
-struct HBITMAP__ {
-    int width = 0;
-    int height = 0;  // rows
-    bool topDown = false;
-    std::vector<uint8_t> pixels;  // blue, green, red, 0 per pixel
-};
-
 namespace {
 
-struct MemoryDc {
-    HFONT font = nullptr;
-    HBITMAP bitmap = nullptr;
-    COLORREF text = 0;
-    COLORREF background = 0xFFFFFF;
-    UINT align = TA_LEFT | TA_TOP;
-};
-
-// The layer's GDI state: the live objects and the one FreeType library.
+// The layer's font state: the live fonts and the one FreeType library.
 struct Gdi {
-    std::vector<std::unique_ptr<MemoryDc>> dcs;
     std::vector<std::unique_ptr<HFONT__>> fonts;
-    std::vector<std::unique_ptr<HBITMAP__>> bitmaps;
     FT_Library library = nullptr;
     bool libraryTried = false;
     bool missingReported = false;
@@ -93,11 +74,6 @@ FT_Library Library() {
     return gdi.library;
 }
 
-// Handles of deleted or foreign DCs (a window's DC, say) are never dereferenced.
-MemoryDc* LiveDc(HDC dc) {
-    return FindLive(State().dcs, dc);
-}
-
 // Light hinting: crisp horizontal stems and baseline at this size, widths kept close to the
 // design, advances in whole pixels.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
@@ -109,17 +85,6 @@ bool LoadGlyph(HFONT__& font, uint8_t byte) {
     if (FT_Load_Glyph(font.face, index, kLoadFlags) != 0) return false;
     if (font.embolden) FT_GlyphSlot_Embolden(font.face->glyph);
     return true;
-}
-
-int Advance(HFONT__& font, uint8_t byte) {
-    if (!font.measured[byte]) {
-        font.measured[byte] = true;
-        font.advance[byte] =
-            LoadGlyph(font, byte)
-                ? static_cast<int>(std::nearbyint(font.face->glyph->advance.x / 64.0))
-                : 0;
-    }
-    return font.advance[byte];
 }
 
 // The face for a family and weight, as fontconfig picks it; null where nothing usable exists.
@@ -200,29 +165,6 @@ void SizeFont(HFONT__& font, int height) {
     }
 }
 
-uint8_t Channel(COLORREF color, int shift) {
-    return static_cast<uint8_t>((color >> shift) & 0xFF);
-}
-
-// Fills the part of [x0, x1) x [y0, y1) that lies inside the bitmap (rows counted from the top).
-void Fill(HBITMAP__& bitmap, int64_t x0, int64_t y0, int64_t x1, int64_t y1, COLORREF color) {
-    x0 = std::max<int64_t>(x0, 0);
-    y0 = std::max<int64_t>(y0, 0);
-    x1 = std::min<int64_t>(x1, bitmap.width);
-    y1 = std::min<int64_t>(y1, bitmap.height);
-    if (x0 >= x1) return;
-    for (int64_t y = y0; y < y1; ++y) {
-        const int64_t row = bitmap.topDown ? y : bitmap.height - 1 - y;
-        uint8_t* p = &bitmap.pixels[static_cast<size_t>((row * bitmap.width + x0) * 4)];
-        for (int64_t x = x0; x < x1; ++x, p += 4) {
-            p[0] = Channel(color, 16);
-            p[1] = Channel(color, 8);
-            p[2] = Channel(color, 0);
-            p[3] = 0;
-        }
-    }
-}
-
 // Blends the rendered glyph in the face's slot over the bitmap with its origin at (left, top).
 void Blit(HBITMAP__& bitmap, const FT_Bitmap& glyph, int64_t left, int64_t top, COLORREF text) {
     if (glyph.buffer == nullptr || glyph.rows == 0 || glyph.width == 0) return;
@@ -239,7 +181,6 @@ void Blit(HBITMAP__& bitmap, const FT_Bitmap& glyph, int64_t left, int64_t top, 
     for (int64_t gy = gy0; gy < gy1; ++gy) {
         const uint8_t* source = first + gy * pitch;
         const int64_t y = top + gy;
-        const int64_t row = bitmap.topDown ? y : bitmap.height - 1 - y;
         for (int64_t gx = gx0; gx < gx1; ++gx) {
             int coverage;
             if (glyph.pixel_mode == FT_PIXEL_MODE_MONO) {
@@ -250,36 +191,12 @@ void Blit(HBITMAP__& bitmap, const FT_Bitmap& glyph, int64_t left, int64_t top, 
                                : source[gx] * 255 / (glyph.num_grays - 1);
             }
             if (coverage == 0) continue;
-            uint8_t* p = &bitmap.pixels[static_cast<size_t>((row * bitmap.width + left + gx) * 4)];
-            for (int c = 0; c < 3; ++c) {
-                p[c] = static_cast<uint8_t>(
-                    (p[c] * (255 - coverage) + textChannel[c] * coverage + 127) / 255);
-            }
+            Blend(Pixel(bitmap, left + gx, y), textChannel, coverage);
         }
     }
 }
 
 }  // namespace
-
-HDC WINAPI CreateCompatibleDC(HDC dc) {
-    // Only screen-compatible DCs: a memory DC needs no window.
-    if (dc != nullptr) return nullptr;
-    auto& dcs = State().dcs;
-    dcs.push_back(std::make_unique<MemoryDc>());
-    return reinterpret_cast<HDC>(dcs.back().get());
-}
-
-BOOL WINAPI DeleteDC(HDC dc) {
-    if (LiveDc(dc) == nullptr) return FALSE;
-    // The objects selected into it stay alive and become deletable.
-    EraseLive(State().dcs, dc);
-    return TRUE;
-}
-
-int WINAPI SetMapMode(HDC dc, int mode) {
-    if (LiveDc(dc) == nullptr || mode != MM_TEXT) return 0;
-    return MM_TEXT;
-}
 
 HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD,
                          DWORD, DWORD, DWORD, DWORD, LPCSTR faceName) {
@@ -302,115 +219,43 @@ HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DW
     return created;
 }
 
-HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE section,
-                                DWORD) {
-    if (bits != nullptr) *bits = nullptr;
-    if (info == nullptr || section != nullptr) return nullptr;
-    const BITMAPINFOHEADER& header = info->bmiHeader;
-    const int64_t width = header.biWidth, height = std::abs(int64_t{header.biHeight});
-    // 256 MB at most: far beyond any atlas, and no overflow in the size.
-    if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1 ||
-        width <= 0 || height <= 0 || width * height > (int64_t{1} << 26)) {
-        return nullptr;
-    }
-    auto bitmap = std::make_unique<HBITMAP__>();
-    bitmap->width = static_cast<int>(width);
-    bitmap->height = static_cast<int>(height);
-    bitmap->topDown = header.biHeight < 0;
-    bitmap->pixels.assign(static_cast<size_t>(width * height * 4), 0);
-    if (bits != nullptr) *bits = bitmap->pixels.data();
-    HBITMAP created = bitmap.get();
-    State().bitmaps.push_back(std::move(bitmap));
-    return created;
+// ---- What platform/common/gdi.cpp asks of the layer --------------------------------------------
+
+namespace platform_common {
+
+// 256 MB.
+const int64_t kLargestDibPixels = int64_t{1} << 26;
+
+HFONT LiveFont(HGDIOBJ object) {
+    return FindLive(State().fonts, object);
 }
 
-HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
-    MemoryDc* live = LiveDc(dc);
-    if (live == nullptr) return nullptr;
-    if (HFONT font = FindLive(State().fonts, object)) return std::exchange(live->font, font);
-    if (HBITMAP bitmap = FindLive(State().bitmaps, object)) {
-        return std::exchange(live->bitmap, bitmap);
-    }
-    return nullptr;
+void DeleteFont(HFONT font) {
+    EraseLive(State().fonts, font);
 }
 
-BOOL WINAPI DeleteObject(HGDIOBJ object) {
-    Gdi& gdi = State();
-    // As in GDI, an object still selected into a DC cannot go.
-    for (const auto& dc : gdi.dcs) {
-        if (dc->font == object || dc->bitmap == object) return FALSE;
-    }
-    if (FindLive(gdi.fonts, object) != nullptr) {
-        EraseLive(gdi.fonts, object);
-        return TRUE;
-    }
-    if (FindLive(gdi.bitmaps, object) != nullptr) {
-        EraseLive(gdi.bitmaps, object);
-        return TRUE;
-    }
-    return FALSE;
+int CellHeight(HFONT font) {
+    return font->cellHeight;
 }
 
-COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    MemoryDc* live = LiveDc(dc);
-    return live != nullptr ? std::exchange(live->text, color & 0xFFFFFF) : 0xFFFFFFFF;
-}
-
-COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
-    MemoryDc* live = LiveDc(dc);
-    return live != nullptr ? std::exchange(live->background, color & 0xFFFFFF) : 0xFFFFFFFF;
-}
-
-UINT WINAPI SetTextAlign(HDC dc, UINT align) {
-    MemoryDc* live = LiveDc(dc);
-    return live != nullptr ? std::exchange(live->align, align) : 0xFFFFFFFF;
-}
-
-BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
-    MemoryDc* live = LiveDc(dc);
-    if (live == nullptr || live->font == nullptr || size == nullptr || length < 0 ||
-        (text == nullptr && length > 0)) {
-        return FALSE;
+int Advance(HFONT font, uint8_t byte) {
+    if (!font->measured[byte]) {
+        font->measured[byte] = true;
+        font->advance[byte] =
+            LoadGlyph(*font, byte)
+                ? static_cast<int>(std::nearbyint(font->face->glyph->advance.x / 64.0))
+                : 0;
     }
-    int64_t width = 0;
-    for (int i = 0; i < length; ++i) width += Advance(*live->font, static_cast<uint8_t>(text[i]));
-    size->cx = static_cast<LONG>(std::min<int64_t>(width, INT32_MAX));
-    size->cy = live->font->cellHeight;
-    return TRUE;
+    return font->advance[byte];
 }
 
-BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
-                        UINT length, const int* dx) {
-    MemoryDc* live = LiveDc(dc);
-    if (live == nullptr || live->font == nullptr || (text == nullptr && length > 0)) return FALSE;
-    HFONT__& font = *live->font;
-    // Nothing to draw into (no bitmap selected): nothing is drawn, as on a 1 x 1 stock bitmap.
-    if (live->bitmap == nullptr) return TRUE;
-    HBITMAP__& bitmap = *live->bitmap;
-
-    std::vector<int64_t> advances(length);
-    int64_t total = 0;
-    for (UINT i = 0; i < length; ++i) {
-        advances[i] = dx != nullptr ? dx[i] : Advance(font, static_cast<uint8_t>(text[i]));
-        total += advances[i];
+void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64_t y,
+                   COLORREF text) {
+    if (LoadGlyph(*font, byte) && FT_Render_Glyph(font->face->glyph, FT_RENDER_MODE_LIGHT) == 0) {
+        const FT_GlyphSlot slot = font->face->glyph;
+        const int64_t baseline = y + font->ascent;
+        Blit(bitmap, slot->bitmap, x + slot->bitmap_left, baseline - slot->bitmap_top, text);
     }
-    if (options & ETO_OPAQUE) {
-        if (rect != nullptr) {
-            Fill(bitmap, rect->left, rect->top, rect->right, rect->bottom, live->background);
-        } else {
-            Fill(bitmap, x, y, int64_t{x} + total, int64_t{y} + font.cellHeight, live->background);
-        }
-    }
-    int64_t pen = x;
-    const int64_t baseline = int64_t{y} + font.ascent;
-    for (UINT i = 0; i < length; ++i) {
-        if (LoadGlyph(font, static_cast<uint8_t>(text[i])) &&
-            FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_LIGHT) == 0) {
-            const FT_GlyphSlot slot = font.face->glyph;
-            Blit(bitmap, slot->bitmap, pen + slot->bitmap_left, baseline - slot->bitmap_top,
-                 live->text);
-        }
-        pen += advances[i];
-    }
-    return TRUE;
 }
+
+}  // namespace platform_common

@@ -1,12 +1,12 @@
-// gdi32 and WGL on SDL's OpenGL contexts: GetDC / ReleaseDC, ChoosePixelFormat, SetPixelFormat,
-// SwapBuffers, wglCreateContext, wglMakeCurrent, wglDeleteContext.
+// WGL on SDL's OpenGL contexts: SwapBuffers, wglCreateContext, wglMakeCurrent,
+// wglDeleteContext. GetDC / ReleaseDC and the pixel format are platform/common/gl_context.cpp's.
 //
-// A window's DC is its own (CS_OWNDC behaviour for every class) and stays valid until the
-// window is destroyed. The surface's format is fixed when the window is made (RGBA 8-8-8-8,
-// depth 16, double-buffered: what the game asks for), so ChoosePixelFormat always offers format
-// 1 and SetPixelFormat accepts only it; the descriptor's fields are not matched. No swap
-// interval is set here: the driver's default stands.
-// Not implemented: GetDC(0) for the screen, sharing lists, layer planes, several formats.
+// The surface's format is fixed when the window is made (RGBA 8-8-8-8, depth 16,
+// double-buffered: what the game asks for). No swap interval is set here: the driver's default
+// stands.
+// Not implemented: sharing lists.
+#include "platform/common/gl_context.h"
+
 #include "platform/common/live_handles.h"
 #include "platform/linux/linux_platform.h"
 
@@ -30,49 +30,10 @@ HGLRC LiveContext(HGLRC context) {
     return FindLive(Contexts().live, context);
 }
 
-HWND WindowOfDc(HDC dc) {
-    HWND window = LiveWindowByDc(dc);
-    if (window == nullptr) KeepError(kErrorInvalidHandle);
-    return window;
-}
-
 }  // namespace
 }  // namespace platform_linux
 
 using namespace platform_linux;
-
-HDC WINAPI GetDC(HWND window) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return nullptr;
-    }
-    return reinterpret_cast<HDC>(&live->dc);
-}
-
-int WINAPI ReleaseDC(HWND window, HDC dc) {
-    // Nothing to free: the DC belongs to the window. 1 when it was that window's DC.
-    HWND owner = LiveWindowByDc(dc);
-    return owner != nullptr && owner == window ? 1 : 0;
-}
-
-int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
-    if (WindowOfDc(dc) == nullptr) return 0;
-    if (descriptor == nullptr) {
-        KeepError(kErrorInvalidParameter);
-        return 0;
-    }
-    return 1;
-}
-
-BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
-    if (WindowOfDc(dc) == nullptr) return FALSE;
-    if (format != 1) {
-        KeepError(kErrorInvalidParameter);
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL WINAPI SwapBuffers(HDC dc) {
     HWND window = WindowOfDc(dc);

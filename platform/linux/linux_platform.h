@@ -4,26 +4,18 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/common/errors.h"
+#include "platform/common/message_queue.h"
+#include "platform/common/window.h"
 #include "platform/win32.h"
 
-// What an HWND points to.
-struct HWND__ {
-    // The window's device context. Each window owns exactly one (as with CS_OWNDC); an HDC from
-    // GetDC points at it, and it is valid only while its window lives.
-    struct Dc {
-        HWND__* window = nullptr;
-    };
-
+// What an HWND points to: the procedure, user data and DC of every layer's window, and SDL's.
+struct HWND__ : platform_common::WindowCore {
     SDL_Window* sdl = nullptr;
-    WNDPROC proc = nullptr;
-    LONG_PTR userData = 0;
-    Dc dc;
     // Where the caller asked the outer frame to be; the client is fitted into it once the
     // desktop has reported its frame extents (on the first show).
     int outerX = 0, outerY = 0, outerWidth = 0, outerHeight = 0;
@@ -38,16 +30,9 @@ namespace platform_linux {
 
 using namespace platform_common;
 
-struct WindowClass {
-    std::string name;
-    WNDCLASSEXA info{};
-};
-
-// user32's state: the class registry, the live windows and the thread's message queue.
+// user32's state: the live windows.
 struct WindowSystem {
-    std::vector<WindowClass> classes;
     std::vector<std::unique_ptr<HWND__>> windows;
-    std::deque<MSG> queue;
     bool videoStarted = false;
 };
 
@@ -64,12 +49,7 @@ int QuitSignalFd();
 // Whether a quit signal has come since the last call (which clears the request).
 bool TakeQuitRequest();
 
-// The live window for a handle, or null: handles of destroyed windows are never dereferenced.
-HWND LiveWindow(HWND window);
+// The live window SDL knows by that id, or null.
 HWND LiveWindowBySdlId(uint32_t windowId);
-HWND LiveWindowByDc(HDC dc);
-// Calls the window's procedure directly, as Win32's SendMessage does within one thread.
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform_linux

@@ -1,5 +1,6 @@
-// user32 message queue on SDL2 events: PeekMessageA, TranslateMessage, DispatchMessageA, and
-// SIGINT / SIGTERM / SIGHUP as a WM_QUIT thread message (signals.cpp).
+// user32 messages from SDL2 events, posted to the queue of platform/common/message_queue.cpp
+// when PeekMessageA pumps, and SIGINT / SIGTERM / SIGHUP as a WM_QUIT thread message
+// (signals.cpp).
 //
 // Messages made: WM_KEYDOWN / WM_KEYUP (repeats included), WM_SYSKEYDOWN / WM_SYSKEYUP while
 // Alt is held, for Alt itself and for F10; WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN;
@@ -10,8 +11,6 @@
 // virtual-key code of letters, digits, space, F1-F12 and Alt (0 for other keys) and, in lParam,
 // the repeat count, the Alt context bit and the previous-state and transition bits, but no scan
 // code. Button messages carry the position, but no held-button flags.
-// PeekMessageA never blocks; its window filter takes 0 (all), a window, or -1 (thread messages
-// only); WM_QUIT passes every filter, as in Win32.
 #include "platform/linux/linux_platform.h"
 
 namespace platform_linux {
@@ -116,8 +115,12 @@ void PostWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+}  // namespace
+}  // namespace platform_linux
+
 // Moves what SDL and the signal handler have gathered into the queue.
-void PumpEvents() {
+void platform_common::PumpInput() {
+    using namespace platform_linux;
     if (Windows().videoStarted) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -143,63 +146,4 @@ void PumpEvents() {
         }
     }
     if (TakeQuitRequest()) Post(nullptr, WM_QUIT, 0, 0);
-}
-
-bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
-    if (msg.message == WM_QUIT) return true;
-    if (window == reinterpret_cast<HWND>(-1)) {
-        if (msg.hwnd != nullptr) return false;
-    } else if (window != nullptr && msg.hwnd != window) {
-        return false;
-    }
-    return (filterMin == 0 && filterMax == 0) ||
-           (msg.message >= filterMin && msg.message <= filterMax);
-}
-
-}  // namespace
-
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = GetTickCount();
-    Windows().queue.push_back(msg);
-}
-
-}  // namespace platform_linux
-
-using namespace platform_linux;
-
-BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
-    if (msg == nullptr) {
-        KeepError(kErrorInvalidParameter);
-        return FALSE;
-    }
-    PumpEvents();
-    auto& queue = Windows().queue;
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!Matches(*it, window, filterMin, filterMax)) continue;
-        *msg = *it;
-        if (removeMsg & PM_REMOVE) queue.erase(it);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL WINAPI TranslateMessage(const MSG*) {
-    // The game reads key codes, never characters: no WM_CHAR is made.
-    return FALSE;
-}
-
-LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    // Thread messages have no procedure to go to.
-    if (msg == nullptr || msg->hwnd == nullptr) return 0;
-    HWND window = LiveWindow(msg->hwnd);
-    if (window == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return 0;
-    }
-    return Send(window, msg->message, msg->wParam, msg->lParam);
 }

@@ -1,20 +1,16 @@
-// user32 windows on SDL2: the class registry, window creation and destruction, the user-data
-// slot, DefWindowProcA, showing and raising, client and screen size, the caption.
+// user32 windows on SDL2: window creation and destruction, showing and raising, client and
+// screen size, the caption, icons and cursors. The class registry, the user-data slot, IsWindow
+// and DefWindowProcA are platform/common/window.cpp's.
 //
-// Implemented: RegisterClassExA / UnregisterClassA (names compared case-insensitively, the
-// built-in class "static" whose procedure is DefWindowProcA), LoadIconA (the program's
-// compiled-in icons; the class icon becomes the window's), LoadCursorA (the system cursors
-// only), CreateWindowExA (WM_NCCREATE and WM_CREATE sent with a CREATESTRUCTA, failure on
-// FALSE / -1 from them; WS_VISIBLE; WS_THICKFRAME makes the window resizable; WS_POPUP without
-// WS_CAPTION or WS_THICKFRAME makes it borderless), DestroyWindow, IsWindow, ShowWindow (every
-// command shows; SW_SHOWNORMAL also restores), BringWindowToTop, GWLP_USERDATA get and set,
-// DefWindowProcA (TRUE for WM_NCCREATE, WM_CLOSE destroys the window, 0 for the rest),
+// Implemented: LoadIconA (the program's compiled-in icons; the class icon becomes the window's),
+// LoadCursorA (the system cursors only), CreateWindowExA (WM_NCCREATE and WM_CREATE sent with a
+// CREATESTRUCTA, failure on FALSE / -1 from them; WS_VISIBLE; WS_THICKFRAME makes the window
+// resizable; WS_POPUP without WS_CAPTION or WS_THICKFRAME makes it borderless), DestroyWindow,
+// ShowWindow (every command shows; SW_SHOWNORMAL also restores), BringWindowToTop,
 // GetClientRect, GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN), SetWindowTextA.
-// Ignored: extended styles, parent windows, menus, class styles, the class background, cursors,
-// cbClsExtra / cbWndExtra, CW_USEDEFAULT.
+// Ignored: extended styles, parent windows, menus, the class background, cursors, CW_USEDEFAULT.
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -27,31 +23,6 @@
 
 namespace platform_linux {
 namespace {
-
-// The layout Win32 hands to WM_NCCREATE and WM_CREATE in lParam; its first member is the
-// caller's creation parameter, which is what window procedures read from it.
-struct CreateStruct {
-    LPVOID lpCreateParams;
-    HINSTANCE hInstance;
-    HMENU hMenu;
-    HWND hwndParent;
-    int cy;
-    int cx;
-    int y;
-    int x;
-    LONG style;
-    LPCSTR lpszName;
-    LPCSTR lpszClass;
-    DWORD dwExStyle;
-};
-
-WindowClass* FindClass(const char* name) {
-    if (name == nullptr) return nullptr;
-    for (WindowClass& windowClass : Windows().classes) {
-        if (strcasecmp(windowClass.name.c_str(), name) == 0) return &windowClass;
-    }
-    return nullptr;
-}
 
 // The OpenGL surface the game's pixel format asks for: RGBA 8-8-8-8, depth 16, double-buffered.
 // Where the display has no visual with alpha, one without is taken, as ChoosePixelFormat would
@@ -147,32 +118,10 @@ bool InitDesktopVideo() {
     return false;
 }
 
-// The live window whose user-data slot is asked for, or null with the reason kept.
-HWND UserDataWindow(HWND window, int index) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return nullptr;
-    }
-    if (index != GWLP_USERDATA) {
-        KeepError(kErrorInvalidIndex);
-        return nullptr;
-    }
-    return live;
-}
-
 }  // namespace
 
 WindowSystem& Windows() {
-    static WindowSystem system = [] {
-        WindowSystem fresh;
-        WindowClass builtIn;
-        builtIn.name = "static";
-        builtIn.info.cbSize = sizeof(WNDCLASSEXA);
-        builtIn.info.lpfnWndProc = DefWindowProcA;
-        fresh.classes.push_back(builtIn);
-        return fresh;
-    }();
+    static WindowSystem system;
     return system;
 }
 
@@ -194,10 +143,6 @@ bool StartVideo() {
     return true;
 }
 
-HWND LiveWindow(HWND window) {
-    return FindLive(Windows().windows, window);
-}
-
 HWND LiveWindowBySdlId(uint32_t windowId) {
     for (const auto& live : Windows().windows) {
         if (SDL_GetWindowID(live->sdl) == windowId) return live.get();
@@ -205,56 +150,33 @@ HWND LiveWindowBySdlId(uint32_t windowId) {
     return nullptr;
 }
 
+}  // namespace platform_linux
+
+// ---- What platform/common asks of the layer ----------------------------------------------------
+
+namespace platform_common {
+
+HWND LiveWindow(HWND window) {
+    return FindLive(platform_linux::Windows().windows, window);
+}
+
 HWND LiveWindowByDc(HDC dc) {
     if (dc == nullptr) return nullptr;
-    for (const auto& live : Windows().windows) {
-        if (reinterpret_cast<HDC>(&live->dc) == dc) return live.get();
+    for (const auto& live : platform_linux::Windows().windows) {
+        if (WindowDc(live.get()) == dc) return live.get();
     }
     return nullptr;
 }
 
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return window->proc(window, message, wParam, lParam);
+WindowCore& Core(HWND window) {
+    return *window;
 }
 
-}  // namespace platform_linux
+}  // namespace platform_common
 
 using namespace platform_linux;
 
-// ---- Classes, icons, cursors -------------------------------------------------------------------
-
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||
-        windowClass->lpfnWndProc == nullptr) {
-        KeepError(kErrorInvalidParameter);
-        return 0;
-    }
-    if (FindClass(windowClass->lpszClassName) != nullptr) {
-        KeepError(kErrorClassAlreadyExists);
-        return 0;
-    }
-    WindowClass added;
-    added.name = windowClass->lpszClassName;
-    added.info = *windowClass;
-    added.info.lpszClassName = nullptr;  // the caller's string need not outlive the call
-    added.info.lpszMenuName = nullptr;
-    auto& classes = Windows().classes;
-    classes.push_back(added);
-    // Atoms in the range Win32 uses for registered classes.
-    return static_cast<ATOM>(0xC000 + classes.size());
-}
-
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
-    WindowClass* found = FindClass(className);
-    // The built-in class stays.
-    if (found == nullptr || found == &Windows().classes.front()) {
-        KeepError(kErrorClassDoesNotExist);
-        return FALSE;
-    }
-    auto& classes = Windows().classes;
-    classes.erase(classes.begin() + (found - classes.data()));
-    return TRUE;
-}
+// ---- Icons, cursors ---------------------------------------------------------------------------
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName) {
     // The program's own icon resources are compiled in (icon.h); the system's icons (a null
@@ -281,11 +203,8 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
-    WindowClass* windowClass = FindClass(className);
-    if (windowClass == nullptr) {
-        KeepError(kErrorCannotFindWndClass);
-        return nullptr;
-    }
+    const WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) return nullptr;
     WNDPROC proc = windowClass->info.lpfnWndProc;
     // HICONs come only from LoadIconA: they are the icon surfaces.
     auto* icon = reinterpret_cast<SDL_Surface*>(
@@ -352,14 +271,10 @@ BOOL WINAPI DestroyWindow(HWND window) {
     Send(live, WM_NCDESTROY);
     // Whatever is still queued for the window dies with it; SDL's own pending events for it
     // find no window any more and are dropped as they come.
-    std::erase_if(Windows().queue, [&](const MSG& msg) { return msg.hwnd == live; });
+    std::erase_if(MessageQueue(), [&](const MSG& msg) { return msg.hwnd == live; });
     SDL_DestroyWindow(live->sdl);
     EraseLive(Windows().windows, live);
     return TRUE;
-}
-
-BOOL WINAPI IsWindow(HWND window) {
-    return LiveWindow(window) != nullptr;
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {
@@ -386,28 +301,6 @@ BOOL WINAPI BringWindowToTop(HWND window) {
     }
     SDL_RaiseWindow(live->sdl);
     return TRUE;
-}
-
-LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    HWND live = UserDataWindow(window, index);
-    return live != nullptr ? std::exchange(live->userData, value) : 0;
-}
-
-LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
-    HWND live = UserDataWindow(window, index);
-    return live != nullptr ? live->userData : 0;
-}
-
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
-    switch (message) {
-        case WM_NCCREATE:
-            return TRUE;  // go on creating the window
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        default:
-            return 0;
-    }
 }
 
 // ---- Sizes and caption -------------------------------------------------------------------------

@@ -1,12 +1,13 @@
-// gdi32 and WGL on the canvas's WebGL context: GetDC / ReleaseDC, ChoosePixelFormat,
-// SetPixelFormat, SwapBuffers, wglCreateContext, wglMakeCurrent, wglDeleteContext.
+// WGL on the canvas's WebGL context: SwapBuffers, wglCreateContext, wglMakeCurrent,
+// wglDeleteContext. GetDC / ReleaseDC and the pixel format are platform/common/gl_context.cpp's.
 //
-// The window's DC is its own and valid while the window lives. The canvas's format is fixed
-// (RGBA 8-8-8-8 shown opaque, no depth: the game draws none), so ChoosePixelFormat offers
-// format 1 and SetPixelFormat accepts only it. The page has one context, made on the canvas;
-// the OpenGL calls on it are the layer's own (gl_subset.js). SwapBuffers has nothing to do:
-// the browser shows what was drawn once the program yields in Sleep.
-// Not implemented: GetDC(0) for the screen, several contexts, sharing lists, layer planes.
+// The canvas's format is fixed (RGBA 8-8-8-8 shown opaque, no depth: the game draws none). The
+// page has one context, made on the canvas; the OpenGL calls on it are the layer's own
+// (gl_subset.js). SwapBuffers has nothing to do: the browser shows what was drawn once the
+// program yields in Sleep.
+// Not implemented: several contexts, sharing lists.
+#include "platform/common/gl_context.h"
+
 #include <memory>
 
 #include "platform/web/web_platform.h"
@@ -27,48 +28,10 @@ HGLRC LiveContext(HGLRC context) {
     return context != nullptr && context == Context().get() ? context : nullptr;
 }
 
-HWND WindowOfDc(HDC dc) {
-    HWND window = LiveWindowByDc(dc);
-    if (window == nullptr) KeepError(kErrorInvalidHandle);
-    return window;
-}
-
 }  // namespace
 }  // namespace platform_web
 
 using namespace platform_web;
-
-HDC WINAPI GetDC(HWND window) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return nullptr;
-    }
-    return reinterpret_cast<HDC>(&live->dc);
-}
-
-int WINAPI ReleaseDC(HWND window, HDC dc) {
-    HWND owner = LiveWindowByDc(dc);
-    return owner != nullptr && owner == window ? 1 : 0;
-}
-
-int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
-    if (WindowOfDc(dc) == nullptr) return 0;
-    if (descriptor == nullptr) {
-        KeepError(kErrorInvalidParameter);
-        return 0;
-    }
-    return 1;
-}
-
-BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
-    if (WindowOfDc(dc) == nullptr) return FALSE;
-    if (format != 1) {
-        KeepError(kErrorInvalidParameter);
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL WINAPI SwapBuffers(HDC dc) {
     return WindowOfDc(dc) != nullptr;

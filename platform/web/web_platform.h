@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/common/errors.h"
+#include "platform/common/message_queue.h"
+#include "platform/common/window.h"
 #include "platform/win32.h"
 
 // The page's functions, implemented in JavaScript.
@@ -44,13 +46,7 @@ void plumvane_midi_reset();
 }
 
 // What an HWND points to: the page's one canvas.
-struct HWND__ {
-    struct Dc {
-        HWND__* window = nullptr;
-    };
-    WNDPROC proc = nullptr;
-    LONG_PTR userData = 0;
-    Dc dc;
+struct HWND__ : platform_common::WindowCore {
     int width = 0;
     int height = 0;
 };
@@ -59,12 +55,7 @@ namespace platform_web {
 
 using namespace platform_common;
 
-// The one window, or null: the page has one canvas, and handles of a destroyed window (or any
-// other pointer) are never followed.
-HWND LiveWindow(HWND window);
-HWND LiveWindowByDc(HDC dc);
+// The page's one window, or null.
 HWND PageWindow();
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform_web

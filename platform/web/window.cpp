@@ -1,19 +1,15 @@
-// user32 windows on the page's canvas: the class registry, window creation and destruction, the
-// user-data slot, DefWindowProcA, showing and raising, client and screen size, the caption.
+// user32 windows on the page's canvas: window creation and destruction, showing and raising,
+// client and screen size, the caption, icons and cursors. The class registry, the user-data
+// slot, IsWindow and DefWindowProcA are platform/common/window.cpp's.
 //
-// Implemented: RegisterClassExA / UnregisterClassA (names compared case-insensitively, the
-// built-in class "static" whose procedure is DefWindowProcA), LoadIconA (a page has no icon
-// resources: always null), LoadCursorA (the arrow), CreateWindowExA (one window, the canvas,
-// sized to the client size asked for; WM_NCCREATE and WM_CREATE sent with a CREATESTRUCTA,
-// failure on FALSE / -1 from them), DestroyWindow, IsWindow, Get/SetWindowLongPtrA for
-// GWLP_USERDATA, DefWindowProcA (TRUE for WM_NCCREATE, WM_CLOSE destroys the window, 0 for the
-// rest), GetClientRect (the canvas's drawing buffer), GetSystemMetrics(SM_CXSCREEN /
+// Implemented: LoadIconA (a page has no icon resources: always null), LoadCursorA (the arrow),
+// CreateWindowExA (one window, the canvas, sized to the client size asked for; WM_NCCREATE and
+// WM_CREATE sent with a CREATESTRUCTA, failure on FALSE / -1 from them), DestroyWindow,
+// GetClientRect (the canvas's drawing buffer), GetSystemMetrics(SM_CXSCREEN /
 // SM_CYSCREEN: the page's viewport), SetWindowTextA (the page title).
 // Ignored: styles (the canvas has no frame: the outer size is the client size), position
 // (the page centres the canvas), ShowWindow and BringWindowToTop (the canvas is always shown),
-// parent windows, menus, class styles, cursors.
-#include <strings.h>
-
+// parent windows, menus, cursors.
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -25,30 +21,8 @@
 namespace platform_web {
 namespace {
 
-// The layout Win32 hands to WM_NCCREATE and WM_CREATE in lParam.
-struct CreateStruct {
-    LPVOID lpCreateParams;
-    HINSTANCE hInstance;
-    HMENU hMenu;
-    HWND hwndParent;
-    int cy;
-    int cx;
-    int y;
-    int x;
-    LONG style;
-    LPCSTR lpszName;
-    LPCSTR lpszClass;
-    DWORD dwExStyle;
-};
-
-struct WindowClass {
-    std::string name;
-    WNDPROC proc = nullptr;
-};
-
-// user32's state: the class registry and the page's one window.
+// user32's state: the page's one window.
 struct WindowSystem {
-    std::vector<WindowClass> classes;
     std::unique_ptr<HWND__> window;
 };
 
@@ -57,79 +31,36 @@ WindowSystem& Windows() {
     return system;
 }
 
-WindowClass* FindClass(const char* name) {
-    if (name == nullptr) return nullptr;
-    for (WindowClass& windowClass : Windows().classes) {
-        if (strcasecmp(windowClass.name.c_str(), name) == 0) return &windowClass;
-    }
-    return nullptr;
-}
-
-// Only the user-data slot exists; the rest are refused as Win32 refuses unknown indexes.
-HWND UserDataWindow(HWND window, int index) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return nullptr;
-    }
-    if (index != GWLP_USERDATA) {
-        KeepError(kErrorInvalidIndex);
-        return nullptr;
-    }
-    return live;
-}
-
 }  // namespace
-
-HWND LiveWindow(HWND window) {
-    HWND live = Windows().window.get();
-    return window != nullptr && window == live ? live : nullptr;
-}
-
-HWND LiveWindowByDc(HDC dc) {
-    HWND live = Windows().window.get();
-    return live != nullptr && dc == reinterpret_cast<HDC>(&live->dc) ? live : nullptr;
-}
 
 HWND PageWindow() {
     return Windows().window.get();
 }
 
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return window->proc(window, message, wParam, lParam);
-}
-
 }  // namespace platform_web
 
+// ---- What platform/common asks of the layer ----------------------------------------------------
+
+namespace platform_common {
+
+// The page has one canvas: its window is the only live one.
+HWND LiveWindow(HWND window) {
+    HWND live = platform_web::PageWindow();
+    return window != nullptr && window == live ? live : nullptr;
+}
+
+HWND LiveWindowByDc(HDC dc) {
+    HWND live = platform_web::PageWindow();
+    return live != nullptr && dc == WindowDc(live) ? live : nullptr;
+}
+
+WindowCore& Core(HWND window) {
+    return *window;
+}
+
+}  // namespace platform_common
+
 using namespace platform_web;
-
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
-        windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr) {
-        KeepError(kErrorInvalidParameter);
-        return 0;
-    }
-    if (FindClass(windowClass->lpszClassName) != nullptr ||
-        strcasecmp(windowClass->lpszClassName, "static") == 0) {
-        KeepError(kErrorClassAlreadyExists);
-        return 0;
-    }
-    auto& classes = Windows().classes;
-    classes.push_back({windowClass->lpszClassName, windowClass->lpfnWndProc});
-    // Atoms of registered classes start at 0xC000, as Win32's do.
-    return static_cast<ATOM>(0xC000 + classes.size() - 1);
-}
-
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
-    WindowClass* found = FindClass(className);
-    if (found == nullptr) {
-        KeepError(kErrorClassDoesNotExist);
-        return FALSE;
-    }
-    auto& classes = Windows().classes;
-    classes.erase(classes.begin() + (found - classes.data()));
-    return TRUE;
-}
 
 HICON WINAPI LoadIconA(HINSTANCE, LPCSTR) {
     return nullptr;
@@ -145,15 +76,9 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
-    WNDPROC proc = DefWindowProcA;
-    if (className == nullptr || strcasecmp(className, "static") != 0) {
-        WindowClass* found = FindClass(className);
-        if (found == nullptr) {
-            KeepError(kErrorCannotFindWndClass);
-            return nullptr;
-        }
-        proc = found->proc;
-    }
+    const WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) return nullptr;
+    WNDPROC proc = windowClass->info.lpfnWndProc;
     WindowSystem& system = Windows();
     if (system.window != nullptr) {
         KeepReason("the page has one canvas, and a window already stands for it");
@@ -199,10 +124,6 @@ BOOL WINAPI DestroyWindow(HWND window) {
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND window) {
-    return LiveWindow(window) != nullptr;
-}
-
 BOOL WINAPI ShowWindow(HWND window, int) {
     // Returns whether the window was visible before: the canvas always is.
     return LiveWindow(window) != nullptr;
@@ -212,28 +133,6 @@ BOOL WINAPI BringWindowToTop(HWND window) {
     if (LiveWindow(window) != nullptr) return TRUE;
     KeepError(kErrorInvalidWindowHandle);
     return FALSE;
-}
-
-LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    HWND live = UserDataWindow(window, index);
-    return live != nullptr ? std::exchange(live->userData, value) : 0;
-}
-
-LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
-    HWND live = UserDataWindow(window, index);
-    return live != nullptr ? live->userData : 0;
-}
-
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
-    switch (message) {
-        case WM_NCCREATE:
-            return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        default:
-            return 0;
-    }
 }
 
 BOOL WINAPI GetClientRect(HWND window, RECT* rect) {

@@ -1,0 +1,57 @@
+// The GDI text machinery both real layers share (gdi.cpp): memory DCs, 32-bit DIB sections,
+// object selection and deletion, colours and alignment, text extents and the ExtTextOutA loop.
+// Each layer's font.cpp owns its fonts (HFONT__, CreateFontA) and rasterises the characters,
+// supplying the functions declared under "Supplied by each layer" below.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32.h"
+
+// A DIB section's pixels: blue, green, red, 0 per pixel.
+struct HBITMAP__ {
+    int width = 0;
+    int height = 0;  // rows
+    bool topDown = false;
+    std::vector<uint8_t> pixels;
+};
+
+namespace platform_common {
+
+// ---- Supplied by each layer ---------------------------------------------------------------------
+
+// The largest DIB section the layer hands out, in pixels.
+extern const int64_t kLargestDibPixels;
+// The live font a handle points at, or null; and freeing one (no DC has it selected).
+HFONT LiveFont(HGDIOBJ object);
+void DeleteFont(HFONT font);
+// The font's cell height (ascent + descent) and a character's advance, in whole pixels.
+int CellHeight(HFONT font);
+int Advance(HFONT font, uint8_t byte);
+// Blends one character in the text colour over the bitmap by its coverage, with the pen at x and
+// the cell's top at y. Every write is clipped to the bitmap.
+void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64_t y,
+                   COLORREF text);
+
+// ---- For the layers' rasterisers ----------------------------------------------------------------
+
+inline uint8_t Channel(COLORREF color, int shift) {
+    return static_cast<uint8_t>((color >> shift) & 0xFF);
+}
+
+// The pixel at (x, y), rows counted from the top whatever the bitmap's row order; in range.
+inline uint8_t* Pixel(HBITMAP__& bitmap, int64_t x, int64_t y) {
+    const int64_t row = bitmap.topDown ? y : bitmap.height - 1 - y;
+    return &bitmap.pixels[static_cast<size_t>((row * bitmap.width + x) * 4)];
+}
+
+// Blends the text colour (as blue, green, red) over a pixel by coverage 0-255, rounded.
+inline void Blend(uint8_t* pixel, const int text[3], int coverage) {
+    for (int c = 0; c < 3; ++c) {
+        pixel[c] =
+            static_cast<uint8_t>((pixel[c] * (255 - coverage) + text[c] * coverage + 127) / 255);
+    }
+}
+
+}  // namespace platform_common

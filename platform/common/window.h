@@ -1,0 +1,68 @@
+// The user32 window pieces both real layers share (window.cpp): the class registry, the
+// creation parameters, the user-data slot, IsWindow and DefWindowProcA. Each layer's window.cpp
+// makes and destroys its windows (HWND__) and supplies them through the functions declared under
+// "Supplied by each layer".
+#pragma once
+
+#include <string>
+
+#include "platform/win32.h"
+
+namespace platform_common {
+
+// What every layer's window holds; the layer's HWND__ derives from it.
+struct WindowCore {
+    // The window's device context. Each window owns exactly one (as with CS_OWNDC); an HDC from
+    // GetDC points at it, and it is valid only while its window lives.
+    struct Dc {
+        HWND__* window = nullptr;
+    };
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    Dc dc;
+};
+
+// ---- Supplied by each layer ---------------------------------------------------------------------
+
+// The live window for a handle, or null: a destroyed window's (or any other) pointer is never
+// followed.
+HWND LiveWindow(HWND window);
+// The live window whose DC (from GetDC) this is, or null.
+HWND LiveWindowByDc(HDC dc);
+// The window's WindowCore (its HWND__ seen as the base).
+WindowCore& Core(HWND window);
+
+// ---- For the layer ------------------------------------------------------------------------------
+
+// A live window's own DC.
+HDC WindowDc(HWND window);
+// Calls the window's procedure directly, as Win32's SendMessage does within one thread.
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+struct WindowClass {
+    std::string name;
+    WNDCLASSEXA info{};  // without its strings: the caller's need not outlive the call
+};
+
+// The class registered under the name (compared case-insensitively), the built-in class "static"
+// among them; null where there is none, with the reason kept.
+const WindowClass* FindClass(const char* name);
+
+// The layout Win32 hands to WM_NCCREATE and WM_CREATE in lParam; its first member is the
+// caller's creation parameter, which is what window procedures read from it.
+struct CreateStruct {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+}  // namespace platform_common
