@@ -27,11 +27,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/common/cp1252.h"
 #include "platform/common/live_handles.h"
+#include "platform/linux/font.h"
 #include "platform/win32.h"
 
 struct HFONT__ {
@@ -72,8 +74,11 @@ struct Gdi {
     FT_Library library = nullptr;
     bool libraryTried = false;
     bool missingReported = false;
+    // fontconfig reads its configuration and font cache here while the window opens.
+    std::thread fontconfigInit;
 
     ~Gdi() {
+        if (fontconfigInit.joinable()) fontconfigInit.join();
         fonts.clear();  // their faces belong to the library
         if (library != nullptr) FT_Done_FreeType(library);
     }
@@ -91,6 +96,13 @@ FT_Library Library() {
         if (FT_Init_FreeType(&gdi.library) != 0) gdi.library = nullptr;
     }
     return gdi.library;
+}
+
+// fontconfig's own init, done at most once, after the early start if there was one.
+bool FontconfigReady() {
+    Gdi& gdi = State();
+    if (gdi.fontconfigInit.joinable()) gdi.fontconfigInit.join();
+    return FcInit() == FcTrue;
 }
 
 // Handles of deleted or foreign DCs (a window's DC, say) are never dereferenced.
@@ -125,7 +137,7 @@ int Advance(HFONT__& font, uint8_t byte) {
 // The face for a family and weight, as fontconfig picks it; null where nothing usable exists.
 FT_Face OpenFace(const char* family, int weight, bool italic, bool& embolden) {
     FT_Library library = Library();
-    if (library == nullptr || !FcInit()) return nullptr;
+    if (library == nullptr || !FontconfigReady()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -260,6 +272,11 @@ void Blit(HBITMAP__& bitmap, const FT_Bitmap& glyph, int64_t left, int64_t top, 
 }
 
 }  // namespace
+
+void platform_linux::StartFontconfig() {
+    Gdi& gdi = State();
+    if (!gdi.fontconfigInit.joinable()) gdi.fontconfigInit = std::thread([] { FcInit(); });
+}
 
 HDC WINAPI CreateCompatibleDC(HDC dc) {
     // Only screen-compatible DCs: a memory DC needs no window.

@@ -158,7 +158,7 @@ std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings) {
     return candidates;
 }
 
-std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why) {
+std::unique_ptr<Synth> OpenSoundfont(std::string& why) {
     RouteFluidLog();
     auto out = std::make_unique<Synth>();
     out->settings = new_fluid_settings();
@@ -194,34 +194,43 @@ std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why) {
         std::lock_guard<std::mutex> guard(heldLock);
         heldFiles[out->soundfontKey] = out->soundfontFd;
     }
+    return out;
+}
 
-    fluid_settings_setnum(out->settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(out->settings, "synth.gain", kGain);
+bool LoadSynth(Synth& out, double sampleRate, std::string& why) {
+    fluid_settings_setnum(out.settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(out.settings, "synth.gain", kGain);
     // A full General MIDI soundfont can be 150 MB; only the presets a channel selects are read.
-    fluid_settings_setint(out->settings, "synth.dynamic-sample-loading", 1);
-    out->synth = new_fluid_synth(out->settings);
-    if (out->synth == nullptr) {
+    fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 1);
+    out.synth = new_fluid_synth(out.settings);
+    if (out.synth == nullptr) {
         why = "the synthesiser could not be started";
-        return nullptr;
+        return false;
     }
     // Tried before the loaders FluidSynth has of its own, which would open the file by name.
-    fluid_sfloader_t* loader = new_fluid_defsfloader(out->settings);
+    fluid_sfloader_t* loader = new_fluid_defsfloader(out.settings);
     if (loader == nullptr) {
         why = "the synthesiser's soundfont loader could not be made";
-        return nullptr;
+        return false;
     }
     fluid_sfloader_set_callbacks(loader, OpenHeld, ReadHeld, SeekHeld, TellHeld, CloseHeld);
-    fluid_synth_add_sfloader(out->synth, loader);
+    fluid_synth_add_sfloader(out.synth, loader);
 
     KeepErrors(true);
-    int loaded = fluid_synth_sfload(out->synth, out->soundfontKey.c_str(), 1);
+    int loaded = fluid_synth_sfload(out.synth, out.soundfontKey.c_str(), 1);
     std::string error = KeptError();
     KeepErrors(false);
     if (loaded == FLUID_FAILED) {
-        why = out->soundfontPath + " is not a soundfont that can be played";
+        why = out.soundfontPath + " is not a soundfont that can be played";
         if (!error.empty()) why += " (" + error + ")";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why) {
+    std::unique_ptr<Synth> out = OpenSoundfont(why);
+    if (out == nullptr || !LoadSynth(*out, sampleRate, why)) return nullptr;
     return out;
 }
 

@@ -22,6 +22,7 @@
 
 #include "platform/common/cp1252.h"
 #include "platform/common/live_handles.h"
+#include "platform/linux/font.h"
 #include "platform/linux/icon.h"
 #include "platform/linux/linux_platform.h"
 
@@ -179,6 +180,7 @@ WindowSystem& Windows() {
 bool StartVideo() {
     WindowSystem& system = Windows();
     if (system.videoStarted) return true;
+    StartFontconfig();
     // Our own SIGINT/SIGTERM handlers replace SDL's, and the desktop's close box only asks the
     // window to close (WM_CLOSE); it never quits the program behind the game's back.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
