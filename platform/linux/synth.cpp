@@ -26,6 +26,13 @@ constexpr const char* kSoundfontPaths[] = {
 // limiter takes care of the rare moments when much falls due at once.
 constexpr double kGain = 2.0;
 
+// Voices: the song and the effects sound at most 93 at once (the fastest pace, an effect every
+// half second, TimGM6mb; 109 while a stall sends seconds of song at once), against FluidSynth's
+// default of 256; the rest is headroom for a soundfont that layers more voices a note.
+constexpr int kPolyphony = 128;
+constexpr int kReverb = 0;
+constexpr int kChorus = 0;
+
 // ---- FluidSynth's messages ---------------------------------------------------------------------
 
 // FluidSynth writes warnings and notes to stderr by default; only its errors are worth showing,
@@ -202,6 +209,9 @@ bool LoadSynth(Synth& out, double sampleRate, std::string& why) {
     fluid_settings_setnum(out.settings, "synth.gain", kGain);
     // A full General MIDI soundfont can be 150 MB; only the presets a channel selects are read.
     fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(out.settings, "synth.polyphony", kPolyphony);
+    fluid_settings_setint(out.settings, "synth.reverb.active", kReverb);
+    fluid_settings_setint(out.settings, "synth.chorus.active", kChorus);
     out.synth = new_fluid_synth(out.settings);
     if (out.synth == nullptr) {
         why = "the synthesiser could not be started";
