@@ -80,10 +80,16 @@ std::string KeptError() {
 std::mutex heldLock;
 std::map<std::string, int> heldFiles;
 
+// FluidSynth reads a soundfont's headers a few bytes at a time (about 90,000 reads for
+// TimGM6mb), so reads go through a buffer: one pread per block rather than per field.
 struct HeldReader {
+    static constexpr off_t kBlock = 64 * 1024;
     int fd;
     off_t size;
-    off_t position;
+    off_t position = 0;
+    std::vector<char> block = std::vector<char>(kBlock);
+    off_t blockStart = 0;  // the file offset of block[0]
+    off_t blockLength = 0;
 };
 
 void* OpenHeld(const char* name) {
@@ -96,20 +102,37 @@ void* OpenHeld(const char* name) {
     }
     struct stat info {};
     if (fstat(fd, &info) != 0) return nullptr;
-    return new HeldReader{fd, info.st_size, 0};
+    return new HeldReader{fd, info.st_size};
+}
+
+// Reads count bytes at the offset straight from the file; false on an error or end of file.
+bool ReadAt(int fd, char* bytes, off_t count, off_t offset) {
+    off_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(fd, bytes + done, size_t(count - done), offset + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += got;
+    }
+    return true;
 }
 
 int ReadHeld(void* buffer, fluid_long_long_t count, void* handle) {
     auto* reader = static_cast<HeldReader*>(handle);
     if (count < 0 || reader->position + count > reader->size) return FLUID_FAILED;
     auto* bytes = static_cast<char*>(buffer);
-    fluid_long_long_t done = 0;
-    while (done < count) {
-        ssize_t got =
-            pread(reader->fd, bytes + done, size_t(count - done), reader->position + done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return FLUID_FAILED;
-        done += got;
+    const off_t at = reader->position;
+    if (count >= HeldReader::kBlock) {
+        if (!ReadAt(reader->fd, bytes, count, at)) return FLUID_FAILED;
+    } else {
+        if (at < reader->blockStart || at + count > reader->blockStart + reader->blockLength) {
+            const off_t length = std::min<off_t>(HeldReader::kBlock, reader->size - at);
+            reader->blockLength = 0;
+            if (!ReadAt(reader->fd, reader->block.data(), length, at)) return FLUID_FAILED;
+            reader->blockStart = at;
+            reader->blockLength = length;
+        }
+        std::memcpy(bytes, reader->block.data() + (at - reader->blockStart), size_t(count));
     }
     reader->position += count;
     return FLUID_OK;
