@@ -63,19 +63,26 @@ void SayFirstSwap() {
     std::fflush(stdout);
 }
 
+// The events waiting, as the game's loop takes them before each frame; false once closed.
+bool PumpEvents() {
+    bool running = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) running = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            running = false;
+        }
+    }
+    return running;
+}
+
 void Loop(SDL_Window* window, Scene& scene) {
     double total = 0;  // ms gathered since the caption was last refreshed
     uint64_t count = 0;
     std::string caption;
     for (bool running = true; running;) {
         const uint64_t start = SDL_GetTicks64();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) running = false;
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                running = false;
-            }
-        }
+        running = PumpEvents();
         Frame(window, scene);
         SDL_Delay(1);
         total += static_cast<double>(SDL_GetTicks64() - start);
@@ -142,6 +149,7 @@ int main(int argc, char** argv) {
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     } else {
         if (scene.startup != nullptr) scene.replayer.Play(*scene.startup);
+        PumpEvents();
         Frame(window, scene);
         SayFirstSwap();
         if (mode == "loop") Loop(window, scene);
