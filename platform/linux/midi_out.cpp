@@ -23,6 +23,7 @@
 // times (CLOCK_MONOTONIC, ns) it was sent, reached the synthesiser, and was first rendered.
 #include <SDL.h>
 #include <alsa/asoundlib.h>
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -178,6 +179,8 @@ void StartSynthesiser(HMIDIOUT__* out, std::unique_ptr<Synth> synth) {
     for (uint32_t message : out->queued) Play(*out, message, now);
     out->queued = {};
     out->state.store(SynthState::Playing, std::memory_order_release);
+    // What the soundfont's parsing freed stays in this thread's malloc arena unless handed back.
+    malloc_trim(0);
 }
 
 // The ALSA library prints each failed attempt to find a card on stderr; SDL reports the outcome,
