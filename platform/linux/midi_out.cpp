@@ -24,10 +24,13 @@
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +167,12 @@ void ReportSilence(const std::string& why) {
 
 // Builds the synthesiser, then plays what was queued meanwhile and lets the calls play directly.
 void StartSynthesiser(HMIDIOUT__* out, std::unique_ptr<Synth> synth) {
+    // Below the game's thread: where the CPUs are busy, its first frames go first, and the music
+    // waits a little longer (what is sent meanwhile is queued). A failure leaves it as it was.
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(niceness + 10, 19));
     std::string why;
     bool loaded = LoadSynth(*synth, out->rate, why);
     std::lock_guard<std::mutex> guard(out->queueLock);
