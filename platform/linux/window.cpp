@@ -180,7 +180,6 @@ WindowSystem& Windows() {
 bool StartVideo() {
     WindowSystem& system = Windows();
     if (system.videoStarted) return true;
-    StartFontconfig();
     // Our own SIGINT/SIGTERM handlers replace SDL's, and the desktop's close box only asks the
     // window to close (WM_CLOSE); it never quits the program behind the game's back.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -189,6 +188,9 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!InitDesktopVideo()) return false;
+    // After SDL's own start, which may fork a helper (D-Bus): a child must not inherit a thread
+    // half-way through its work.
+    StartFontconfig();
     // Key presses come as key events only; no input method sits in between.
     SDL_StopTextInput();
     InstallQuitSignals();
