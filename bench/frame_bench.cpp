@@ -15,6 +15,8 @@
 
 #include "app/game.h"
 #include "bench/null_gl.h"
+#include "bench/replay.h"
+#include "bench/scene.h"
 #include "platform/fake/fake.h"
 
 namespace {
@@ -47,28 +49,12 @@ void CopyRound(const From& from, To& to) {
     to.Intensity = from.Intensity;
 }
 
-// A started game in the middle of a round: score 24, full intensity, the bird level with every
-// gap, six pipes from the left edge to the right one. One gap is opening and one sliding, so
-// those paths of TPipe::GetRect are in the frame too.
 TRoundState StartPlaying() {
     fake::Reset();
     RegisterWindowClass();
     Game = new TGame();
     Game->Start();
-    Game->Playing = true;
-    Game->Score = 24;
-    Game->HighScore = 31;
-    Game->Intensity = 1;
-    for (int i = 0; i < 6; ++i) {
-        TPipe& pipe = Game->Pipes[i];
-        pipe.X = -17.0f + 7.0f * static_cast<float>(i);
-        pipe.GapY = 0;
-        pipe.GapY2 = 1.5f;
-        pipe.GapSize = 8;
-        pipe.Opening = i == 2;
-        pipe.Sliding = i == 3;
-    }
-    Game->Bird.Vel = {0, 4};
+    PutInPlay(*Game);
     fake::SetRecording(false);
     TRoundState state{};
     CopyRound(*Game, state);
@@ -144,39 +130,10 @@ void BM_FrameCallsOnly(benchmark::State& bench) {
     null_gl::StartCapture();
     Game->Update(kFrameTime);
     Game->Render();
-    const std::vector<null_gl::TCall> frame = null_gl::StopCapture();
-    using null_gl::TOp;
-    for (auto _ : bench) {
-        for (const null_gl::TCall& call : frame) {
-            switch (call.Op) {
-                case TOp::Color4fv:
-                    glColor4fv(call.V);
-                    break;
-                case TOp::Color4f:
-                    glColor4f(call.V[0], call.V[1], call.V[2], call.V[3]);
-                    break;
-                case TOp::Vertex2f:
-                    glVertex2f(call.V[0], call.V[1]);
-                    break;
-                case TOp::TexCoord2f:
-                    glTexCoord2f(call.V[0], call.V[1]);
-                    break;
-                case TOp::Begin:
-                    glBegin(call.Arg);
-                    break;
-                case TOp::End:
-                    glEnd();
-                    break;
-                case TOp::BindTexture:
-                    glBindTexture(GL_TEXTURE_2D, call.Arg);
-                    break;
-                // State set once a frame: any call into the null GL costs the same.
-                case TOp::Other:
-                    glEnable(GL_BLEND);
-                    break;
-            }
-        }
-    }
+    const null_gl::TCapture capture = null_gl::StopCapture();
+    const std::vector<null_gl::TCall>& frame = capture.Calls;
+    TReplayer replayer;
+    for (auto _ : bench) replayer.Play(capture);
     bench.counters["gl_calls"] = static_cast<double>(frame.size());
     bench.counters["window_layers"] = WindowLayers(frame);
 }

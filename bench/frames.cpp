@@ -1,25 +1,47 @@
-// The game for the start-up measurement: the program body, with a loop of its own that ends
-// after a given number of frames (one by default) instead of waiting to be closed.
+// The game for the start-up and latency measurements: the program body, with a loop of its own
+// (the game's loop, timer and all) that ends after a given number of frames (one by default;
+// 0: when the game is told to quit) instead of only when closed.
+//
 //   plumvane_frames [FRAMES]
+//
+// On stdout: "first-swap NS" once the first SwapBuffers has returned, "atlas WIDTH HEIGHT" (the
+// font atlases' size, for plumvane_capture), and "key NS" each time the layer hands the game a
+// key press or a click. Times are CLOCK_MONOTONIC, in ns.
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/game.h"
+#include "app/timer.h"
 
 namespace {
 
-// One pass of the main loop: the messages, the step, the picture.
-void Frame(float dt) {
+long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// One pass of the main loop: the messages, the step, the picture. False once told to quit.
+bool Frame(float dt) {
     MSG msg{};
+    bool running = true;
     Game->Window->KeyPressed = false;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_KEYDOWN || msg.message == WM_LBUTTONDOWN) {
+            std::printf("key %lld\n", NowNs());
+        }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        if (msg.hwnd == nullptr && msg.message == WM_QUIT) running = false;
     }
+    if (!IsWindow(Game->Window->Handle)) return false;
     Game->Update(dt);
     Game->Window->UpdateViewport();
     Game->Render();
     Game->Window->SwapBuffers();
+    return running;
 }
 
 }  // namespace
@@ -34,7 +56,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     Game->Start();
-    for (long i = 0; i < frames; ++i) Frame(1.0f / 30.0f);
+    TTimer timer;
+    float dt = 1.0f / 30.0f;
+    for (long i = 0; frames == 0 || i < frames; ++i) {
+        timer.Start();
+        const bool running = Frame(dt);
+        if (i == 0) {
+            std::printf("first-swap %lld\natlas %d %d\n", NowNs(), Game->Font.TexWidth,
+                        Game->Font.TexHeight);
+        }
+        std::fflush(stdout);
+        if (!running) break;
+        Sleep(1);
+        dt = static_cast<float>(timer.Stop());
+    }
     delete Game;
     Game = nullptr;
     UnregisterWindowClass();

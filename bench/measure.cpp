@@ -2,11 +2,13 @@
 //
 //   plumvane_measure REPORT COMMAND [ARGUMENTS...]
 //
-// Writes "SECONDS PEAK_KIB STATUS" to the file REPORT once the command has ended: the wall time
-// from just before the command starts to its end, the peak resident size of the command's
-// process in KiB, and its exit status (128 + the signal when a signal ended it). SIGTERM and
-// SIGINT sent to this wrapper are passed on to the command, so the caller can end a game that
-// runs until it is told to stop. The wrapper's own exit status is the command's.
+// Writes "SECONDS PEAK_KIB STATUS START_NS CLOSE_MS" to the file REPORT once the command has
+// ended: the wall time from just before the command starts to its end, the peak resident size
+// of the command's process in KiB, its exit status (128 + the signal when a signal ended it),
+// the CLOCK_MONOTONIC time in ns just before the command started, and the ms from the first
+// SIGTERM or SIGINT passed on to the command's end (-1 without one). Those signals sent to this
+// wrapper are passed on to the command, so the caller can end a game that runs until it is told
+// to stop. The wrapper's own exit status is the command's.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,15 +21,28 @@
 namespace {
 
 volatile sig_atomic_t child = 0;
+// When the first signal was passed on; written only by the handler (clock_gettime is
+// async-signal-safe).
+timespec closeRequested{};
+volatile sig_atomic_t closeRequestSeen = 0;
 
 void PassOn(int signal) {
-    if (child > 0) kill(child, signal);
+    if (child <= 0) return;
+    if (!closeRequestSeen) {
+        clock_gettime(CLOCK_MONOTONIC, &closeRequested);
+        closeRequestSeen = 1;
+    }
+    kill(child, signal);
+}
+
+double Seconds(const timespec& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
 double Now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    return Seconds(now);
 }
 
 }  // namespace
@@ -63,7 +78,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const double seconds = Now() - start;
+    const double end = Now();
+    const double seconds = end - start;
+    const double closeMs = closeRequestSeen ? (end - Seconds(closeRequested)) * 1000 : -1;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 
     FILE* report = std::fopen(argv[1], "w");
@@ -71,7 +88,8 @@ int main(int argc, char** argv) {
         std::perror("plumvane_measure: cannot write the report");
         return 1;
     }
-    std::fprintf(report, "%.6f %ld %d\n", seconds, usage.ru_maxrss, code);
+    std::fprintf(report, "%.6f %ld %d %.0f %.3f\n", seconds, usage.ru_maxrss, code, start * 1e9,
+                 closeMs);
     std::fclose(report);
     return code;
 }

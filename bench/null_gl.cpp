@@ -1,38 +1,34 @@
-// OpenGL 1.1 entry points that the game calls, doing nothing: it stands in for the fake's GL in
-// the frame benchmark, whose recording would be timed along with the game. Texture names are
-// handed out and glGetError reports no error, so that building the font atlases succeeds.
+// OpenGL 1.1 entry points that the game calls, doing nothing but capture when asked: they stand
+// in for the fake's GL in the frame benchmark, whose recording would be timed along with the
+// game. Texture names are handed out and glGetError reports no error, so that building the font
+// atlases succeeds. Outside a capture each call tests one plain flag.
 #include "bench/null_gl.h"
+
+#include <utility>
 
 #include "platform/fake/fake.h"
 
 namespace null_gl {
 namespace {
 
-struct TCapture {
-    bool on = false;
-    std::vector<TCall> calls;
-    GLuint nextTexture = 1;
-};
-
-TCapture& State() {
-    static TCapture capture;
-    return capture;
-}
+bool capturing = false;
+TCapture capture;
+GLuint nextTexture = 1;
 
 void Keep(TOp op, GLenum arg = 0, GLfloat a = 0, GLfloat b = 0, GLfloat c = 0, GLfloat d = 0) {
-    if (State().on) State().calls.push_back({op, arg, {a, b, c, d}});
+    if (capturing) capture.Calls.push_back({op, arg, {a, b, c, d}});
 }
 
 }  // namespace
 
 void StartCapture() {
-    State().calls.clear();
-    State().on = true;
+    capture = {};
+    capturing = true;
 }
 
-std::vector<TCall> StopCapture() {
-    State().on = false;
-    return std::move(State().calls);
+TCapture StopCapture() {
+    capturing = false;
+    return std::exchange(capture, {});
 }
 
 }  // namespace null_gl
@@ -40,7 +36,9 @@ std::vector<TCall> StopCapture() {
 // The fake's Reset clears every area, this one included.
 namespace fake::detail {
 void ResetGl() {
-    null_gl::State() = {};
+    null_gl::capturing = false;
+    null_gl::capture = {};
+    null_gl::nextTexture = 1;
 }
 }  // namespace fake::detail
 
@@ -49,29 +47,31 @@ using null_gl::TOp;
 
 extern "C" {
 
-void GLAPIENTRY glViewport(GLint, GLint, GLsizei, GLsizei) {
-    Keep(TOp::Other);
+void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    Keep(TOp::Viewport, 0, GLfloat(x), GLfloat(y), GLfloat(width), GLfloat(height));
 }
-void GLAPIENTRY glClearColor(GLclampf, GLclampf, GLclampf, GLclampf) {
-    Keep(TOp::Other);
+void GLAPIENTRY glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
+    Keep(TOp::ClearColor, 0, r, g, b, a);
 }
-void GLAPIENTRY glClear(GLbitfield) {
-    Keep(TOp::Other);
+void GLAPIENTRY glClear(GLbitfield mask) {
+    Keep(TOp::Clear, mask);
 }
-void GLAPIENTRY glEnable(GLenum) {
-    Keep(TOp::Other);
+void GLAPIENTRY glEnable(GLenum cap) {
+    Keep(TOp::Enable, cap);
 }
-void GLAPIENTRY glDisable(GLenum) {
-    Keep(TOp::Other);
+void GLAPIENTRY glDisable(GLenum cap) {
+    Keep(TOp::Disable, cap);
 }
-void GLAPIENTRY glBlendFunc(GLenum, GLenum) {
-    Keep(TOp::Other);
+void GLAPIENTRY glBlendFunc(GLenum source, GLenum destination) {
+    Keep(TOp::BlendFunc, source, GLfloat(destination));
 }
-void GLAPIENTRY glMatrixMode(GLenum) {
-    Keep(TOp::Other);
+void GLAPIENTRY glMatrixMode(GLenum mode) {
+    Keep(TOp::MatrixMode, mode);
 }
-void GLAPIENTRY glLoadMatrixf(const GLfloat*) {
-    Keep(TOp::Other);
+void GLAPIENTRY glLoadMatrixf(const GLfloat* m) {
+    if (!null_gl::capturing) return;
+    null_gl::capture.Matrices.emplace_back(m, m + 16);
+    Keep(TOp::LoadMatrixf, GLenum(null_gl::capture.Matrices.size() - 1));
 }
 void GLAPIENTRY glBegin(GLenum mode) {
     Keep(TOp::Begin, mode);
@@ -80,7 +80,7 @@ void GLAPIENTRY glEnd() {
     Keep(TOp::End);
 }
 void GLAPIENTRY glColor4fv(const GLfloat* v) {
-    Keep(TOp::Color4fv, 0, v[0], v[1], v[2], v[3]);
+    Keep(TOp::Color4f, 0, v[0], v[1], v[2], v[3]);
 }
 void GLAPIENTRY glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
     Keep(TOp::Color4f, 0, r, g, b, a);
@@ -94,19 +94,33 @@ void GLAPIENTRY glVertex2fv(const GLfloat* v) {
 void GLAPIENTRY glTexCoord2f(GLfloat s, GLfloat t) {
     Keep(TOp::TexCoord2f, 0, s, t);
 }
-void GLAPIENTRY glPixelStorei(GLenum, GLint) {
-    Keep(TOp::Other);
+void GLAPIENTRY glPixelStorei(GLenum name, GLint value) {
+    Keep(TOp::PixelStorei, name, GLfloat(value));
 }
 void GLAPIENTRY glGenTextures(GLsizei n, GLuint* textures) {
-    for (GLsizei i = 0; i < n; ++i) textures[i] = null_gl::State().nextTexture++;
+    for (GLsizei i = 0; i < n; ++i) {
+        textures[i] = null_gl::nextTexture++;
+        Keep(TOp::GenTextures, textures[i]);
+    }
 }
-void GLAPIENTRY glDeleteTextures(GLsizei, const GLuint*) {}
+void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+    for (GLsizei i = 0; i < n; ++i) Keep(TOp::DeleteTextures, textures[i]);
+}
 void GLAPIENTRY glBindTexture(GLenum, GLuint texture) {
     Keep(TOp::BindTexture, texture);
 }
-void GLAPIENTRY glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
-                             const GLvoid*) {}
-void GLAPIENTRY glTexParameteri(GLenum, GLenum, GLint) {}
+void GLAPIENTRY glTexImage2D(GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum,
+                             GLenum, const GLvoid* pixels) {
+    if (!null_gl::capturing) return;
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    null_gl::TImage image{width, height, {}};
+    if (bytes != nullptr) image.Rgba.assign(bytes, bytes + size_t(width) * size_t(height) * 4);
+    null_gl::capture.Images.push_back(std::move(image));
+    Keep(TOp::TexImage2D, GLenum(null_gl::capture.Images.size() - 1));
+}
+void GLAPIENTRY glTexParameteri(GLenum, GLenum name, GLint value) {
+    Keep(TOp::TexParameteri, name, GLfloat(value));
+}
 GLenum GLAPIENTRY glGetError() {
     return GL_NO_ERROR;
 }

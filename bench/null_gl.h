@@ -1,23 +1,20 @@
-// A GL that does nothing, for timing the game's own work per frame. It can capture the calls of
-// a frame, so that the same calls can be replayed without the game as the floor.
+// A GL that does nothing, for timing the game's own work per frame. It can capture the calls
+// made between StartCapture and StopCapture with their arguments, so that they can be replayed
+// without the game: in memory by the frame benchmark, or from a file by the floor program.
 #pragma once
 
-#include <vector>
-
+#include "bench/gl_capture.h"
 #include "platform/gl.h"
 
 namespace null_gl {
 
-enum class TOp { Color4fv, Color4f, Vertex2f, TexCoord2f, Begin, End, BindTexture, Other };
-
-struct TCall {
-    TOp Op;
-    GLenum Arg;
-    GLfloat V[4];
-};
+using gl_capture::TCall;
+using gl_capture::TCapture;
+using gl_capture::TImage;
+using gl_capture::TOp;
 
 // From StartCapture to StopCapture every GL call is kept, in order.
 void StartCapture();
-std::vector<TCall> StopCapture();
+TCapture StopCapture();
 
 }  // namespace null_gl

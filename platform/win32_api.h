@@ -347,11 +347,14 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
 #define MMSYSERR_NODRIVER 6
 
 // On success the handle is written; on failure an error code is returned and the handle is
-// left untouched.
+// left untouched. An output may finish opening after the return (the Linux one loads its
+// soundfont on a thread): a failure found then cannot be returned; the output stays silent, says
+// why in one line, and answers later calls with MMSYSERR_NODRIVER until it is closed.
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                             DWORD_PTR instance, DWORD flags);
 // Silences every note on every channel.
 MMRESULT WINAPI midiOutReset(HMIDIOUT handle);
-// Status in bits 0-7, first data byte in 8-15, second in 16-23; sounds at once.
+// Status in bits 0-7, first data byte in 8-15, second in 16-23; sounds at once, or as soon as
+// an output still opening is ready, in the order sent.
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message);
 MMRESULT WINAPI midiOutClose(HMIDIOUT handle);

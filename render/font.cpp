@@ -77,12 +77,23 @@ void TFont::Init(const std::string& faceName, bool bold) {
         }
     }
 
-    // White texels whose alpha is the bitmap's red (each pixel is stored blue, green, red, 0).
-    // Without a bitmap there is nothing to take: the atlas stays transparent.
+    // White texels whose alpha is the bitmap's red (each pixel is stored blue, green, red, 0),
+    // converted in the bitmap itself: a texel takes the place of its own pixel, so no second
+    // buffer is needed. Without a bitmap there is nothing to take: the atlas stays transparent.
     const size_t texels = static_cast<size_t>(TexWidth) * static_cast<size_t>(TexHeight);
-    std::vector<uint8_t> rgba(texels * 4, 255);
-    const auto* pixels = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < texels; ++i) rgba[i * 4 + 3] = pixels != nullptr ? pixels[i * 4 + 2] : 0;
+    std::vector<uint8_t> transparent;
+    auto* rgba = static_cast<uint8_t*>(bits);
+    if (rgba == nullptr) {
+        transparent.assign(texels * 4, 255);
+        rgba = transparent.data();
+        for (size_t i = 0; i < texels; ++i) rgba[i * 4 + 3] = 0;
+    } else {
+        for (size_t i = 0; i < texels; ++i) {
+            uint8_t* texel = rgba + i * 4;
+            texel[3] = texel[2];
+            texel[0] = texel[1] = texel[2] = 255;
+        }
+    }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint texture = 0;
@@ -90,7 +101,7 @@ void TFont::Init(const std::string& faceName, bool bold) {
     Texture = texture;
     glBindTexture(GL_TEXTURE_2D, Texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TexWidth, TexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
+                 rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -100,7 +111,7 @@ void TFont::Init(const std::string& faceName, bool bold) {
     CheckGLError();
 
     // Deleting the DC first frees the bitmap and the font from it, so their deletion succeeds.
-    rgba = {};
+    transparent = {};
     DeleteDC(dc);
     DeleteObject(bitmap);
     DeleteObject(font);

@@ -25,6 +25,8 @@ struct HBITMAP__ {
     int width = 0;
     int height = 0;  // negative: top-down rows
     std::vector<uint8_t> pixels;
+    // Each pixel as ExtTextOutA last wrote it, whatever the caller did to the bits since.
+    std::vector<uint8_t> drawn;
 };
 
 namespace fake {
@@ -93,6 +95,11 @@ uint8_t* PixelAt(HBITMAP__& bitmap, int x, int y) {
     if (x < 0 || y < 0 || x >= bitmap.width || y >= height) return nullptr;
     const int row = bitmap.height < 0 ? y : height - 1 - y;
     return &bitmap.pixels[(static_cast<size_t>(row) * bitmap.width + x) * 4];
+}
+
+// Copies a pixel just written at p into the record of what was drawn.
+void KeepDrawn(HBITMAP__& bitmap, const uint8_t* p) {
+    std::copy(p, p + 4, bitmap.drawn.begin() + (p - bitmap.pixels.data()));
 }
 
 }  // namespace
@@ -200,6 +207,7 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
     bitmap->width = header.biWidth;
     bitmap->height = header.biHeight;
     bitmap->pixels.assign(static_cast<size_t>(pixels) * 4, 0);
+    bitmap->drawn = bitmap->pixels;
     if (bits != nullptr) *bits = bitmap->pixels.data();
     HBITMAP created = bitmap.get();
     call.Ints.push_back(Id(created));
@@ -234,7 +242,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
         return TRUE;
     }
     if (HBITMAP bitmap = FindLive(state.bitmaps, object)) {
-        state.lastDeleted = {bitmap->width, bitmap->height, std::move(bitmap->pixels)};
+        state.lastDeleted = {bitmap->width, bitmap->height, std::move(bitmap->drawn)};
         EraseLive(state.bitmaps, object);
         return TRUE;
     }
@@ -287,6 +295,7 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
                     p[1] = (live->background >> 8) & 0xFF;
                     p[2] = live->background & 0xFF;
                     p[3] = 0;
+                    fake::KeepDrawn(bitmap, p);
                 }
             }
         }
@@ -304,6 +313,7 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
                 p[1] = fake::Blend(live->background, live->text, 8, c / 2);
                 p[2] = fake::Blend(live->background, live->text, 0, c);
                 p[3] = 0;
+                fake::KeepDrawn(bitmap, p);
             }
         }
         pen += glyph.cx;

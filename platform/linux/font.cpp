@@ -22,12 +22,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/common/cp1252.h"
 #include "platform/common/gdi.h"
 #include "platform/common/live_handles.h"
+#include "platform/linux/font.h"
 #include "platform/win32.h"
 
 using namespace platform_common;
@@ -53,8 +55,11 @@ struct Gdi {
     FT_Library library = nullptr;
     bool libraryTried = false;
     bool missingReported = false;
+    // fontconfig reads its configuration and font cache here while the window opens.
+    std::thread fontconfigInit;
 
     ~Gdi() {
+        if (fontconfigInit.joinable()) fontconfigInit.join();
         fonts.clear();  // their faces belong to the library
         if (library != nullptr) FT_Done_FreeType(library);
     }
@@ -74,6 +79,13 @@ FT_Library Library() {
     return gdi.library;
 }
 
+// fontconfig's own init, done at most once, after the early start if there was one.
+bool FontconfigReady() {
+    Gdi& gdi = State();
+    if (gdi.fontconfigInit.joinable()) gdi.fontconfigInit.join();
+    return FcInit() == FcTrue;
+}
+
 // Light hinting: crisp horizontal stems and baseline at this size, widths kept close to the
 // design, advances in whole pixels.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
@@ -90,7 +102,7 @@ bool LoadGlyph(HFONT__& font, uint8_t byte) {
 // The face for a family and weight, as fontconfig picks it; null where nothing usable exists.
 FT_Face OpenFace(const char* family, int weight, bool italic, bool& embolden) {
     FT_Library library = Library();
-    if (library == nullptr || !FcInit()) return nullptr;
+    if (library == nullptr || !FontconfigReady()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -197,6 +209,11 @@ void Blit(HBITMAP__& bitmap, const FT_Bitmap& glyph, int64_t left, int64_t top, 
 }
 
 }  // namespace
+
+void platform_linux::StartFontconfig() {
+    Gdi& gdi = State();
+    if (!gdi.fontconfigInit.joinable()) gdi.fontconfigInit = std::thread([] { FcInit(); });
+}
 
 HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD,
                          DWORD, DWORD, DWORD, DWORD, LPCSTR faceName) {

@@ -8,37 +8,106 @@
 // Not implemented: callbacks, other device ids, system and running-status messages (ignored),
 // long messages, volume.
 //
-// The synthesiser, its soundfont and the limiter on its output are built in synth.cpp. Without a
-// soundfont or an audio device midiOutOpen fails, leaves the handle alone and says on stderr, in
-// one line, that the game runs silent and why.
+// midiOutOpen opens the audio device (on the caller's thread, as SDL wants) and returns; the
+// synthesiser and its soundfont (synth.cpp) are built on a worker thread, so the game's first
+// frame does not wait for them. Messages and resets sent meanwhile are queued and played in
+// order once it is ready; until then the device plays silence. Without an audio device or a
+// soundfont file to open, midiOutOpen fails and leaves the handle alone. A file that is not a
+// soundfont (or a synthesiser that cannot be built) is only found on the worker, after
+// midiOutOpen has returned: the output then stays silent, the calls on the handle return
+// MMSYSERR_NODRIVER, and midiOutClose still succeeds. Either way one line on stderr says the
+// game runs silent and why.
+//
+// For measurement only: when PLUMVANE_AUDIO_TIMES names a file at midiOutOpen, the output
+// writes into it at close the device's rate and buffer, the soundfont, and for each note-on the
+// times (CLOCK_MONOTONIC, ns) it was sent, reached the synthesiser, and was first rendered.
 #include <SDL.h>
 #include <alsa/asoundlib.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/common/live_handles.h"
 #include "platform/linux/synth.h"
 #include "platform/win32.h"
 
+namespace {
+
+enum class SynthState { Starting, Playing, Failed };
+
+// midiOutReset while the synthesiser starts; not a short message (those use 24 bits).
+constexpr uint32_t kQueuedReset = 0xFF000000u;
+
+int64_t NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+struct NoteTimes {
+    uint32_t message;
+    int64_t sent, played, rendered;
+};
+
+}  // namespace
+
 struct HMIDIOUT__ {
     SDL_AudioDeviceID device = 0;
-    std::unique_ptr<Synth> synth;
-    std::unique_ptr<Limiter> limiter;
     bool audioStarted = false;
+    int rate = 0;
+    int bufferFrames = 0;
+    std::unique_ptr<Limiter> limiter;
+    // Written by the worker before it sets the state to Playing, and read only after that.
+    std::unique_ptr<Synth> synth;
+    std::atomic<SynthState> state{SynthState::Starting};
+    // Guards the queue and the change from Starting, so that nothing overtakes the queue.
+    std::mutex queueLock;
+    std::vector<uint32_t> queued;
+    std::thread worker;
+    // Measurement: the file to write, and the note-ons so far (under the device's lock).
+    std::string timesPath;
+    std::vector<NoteTimes> times;
+    size_t timesRendered = 0;
 
     HMIDIOUT__() = default;
     HMIDIOUT__(const HMIDIOUT__&) = delete;
     HMIDIOUT__& operator=(const HMIDIOUT__&) = delete;
-    // Stop the audio first: the device's callback uses the synthesiser.
+    // The worker first (a soundfont being read is waited for), then the audio, whose callback
+    // uses the synthesiser.
     ~HMIDIOUT__() {
+        if (worker.joinable()) worker.join();
         if (device != 0) SDL_CloseAudioDevice(device);
+        WriteTimes();
         synth.reset();
         if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void WriteTimes() const {
+        if (timesPath.empty()) return;
+        FILE* file = std::fopen(timesPath.c_str(), "w");
+        if (file == nullptr) return;
+        std::fprintf(file, "device %d %d\n", rate, bufferFrames);
+        if (synth != nullptr) std::fprintf(file, "soundfont %s\n", synth->soundfontPath.c_str());
+        for (const NoteTimes& t : times) {
+            std::fprintf(file, "noteon %u %u %u %lld %lld %lld\n", t.message & 0x0F,
+                         t.message >> 8 & 0x7F, t.message >> 16 & 0x7F,
+                         static_cast<long long>(t.sent), static_cast<long long>(t.played),
+                         static_cast<long long>(t.rendered));
+        }
+        std::fclose(file);
     }
 };
 
@@ -47,38 +116,101 @@ namespace {
 // Small enough that an effect note is heard within about 15 ms of being sent.
 constexpr Uint16 kBufferFrames = 256;
 constexpr int kPreferredRate = 44100;
+// Enough for minutes of the song; a synthesiser that takes longer than that to start is not
+// waited for by the queue, whose later messages are dropped.
+constexpr size_t kMaxQueued = 1 << 16;
 
 // The open handles; the game uses one, but nothing here depends on that.
 std::mutex registryLock;
 std::vector<std::unique_ptr<HMIDIOUT__>> registry;
 
+bool IsNoteOn(uint32_t message) {
+    return (message & 0xF0) == 0x90 && (message >> 16 & 0x7F) != 0;
+}
+
 void Render(void* userData, Uint8* stream, int length) {
     auto* out = static_cast<HMIDIOUT__*>(userData);
+    if (out->state.load(std::memory_order_acquire) != SynthState::Playing) {
+        std::memset(stream, 0, size_t(length));
+        return;
+    }
     int frames = length / static_cast<int>(2 * sizeof(float));
     float* samples = reinterpret_cast<float*>(stream);
     fluid_synth_write_float(out->synth->synth, frames, samples, 0, 2, samples, 1, 2);
     out->limiter->Process(samples, frames);
+    if (out->timesRendered < out->times.size()) {
+        int64_t now = NowNs();
+        for (; out->timesRendered < out->times.size(); ++out->timesRendered) {
+            out->times[out->timesRendered].rendered = now;
+        }
+    }
+}
+
+// Plays one message, or a queued reset, under the device's lock (the callback renders under it).
+void Play(HMIDIOUT__& out, uint32_t message, int64_t sent) {
+    SDL_LockAudioDevice(out.device);
+    if (message == kQueuedReset) {
+        fluid_synth_all_notes_off(out.synth->synth, -1);
+    } else {
+        PlayShortMessage(out.synth->synth, message);
+        if (!out.timesPath.empty() && IsNoteOn(message)) {
+            out.times.push_back({message, sent, NowNs(), 0});
+        }
+    }
+    SDL_UnlockAudioDevice(out.device);
 }
 
 void ReportSilence(const std::string& why) {
     std::fprintf(stderr, "Plumvane runs without sound: %s\n", why.c_str());
+    std::fflush(stderr);
+}
+
+// Builds the synthesiser, then plays what was queued meanwhile and lets the calls play directly.
+void StartSynthesiser(HMIDIOUT__* out, std::unique_ptr<Synth> synth) {
+    // Below the game's thread: where the CPUs are busy, its first frames go first, and the music
+    // waits a little longer (what is sent meanwhile is queued). A failure leaves it as it was.
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(niceness + 10, 19));
+    std::string why;
+    bool loaded = LoadSynth(*synth, out->rate, why);
+    std::lock_guard<std::mutex> guard(out->queueLock);
+    if (!loaded) {
+        out->queued = {};
+        out->state.store(SynthState::Failed, std::memory_order_release);
+        ReportSilence(why);
+        return;
+    }
+    out->synth = std::move(synth);
+    // The queue's send times are not kept; a note-on from it counts from now.
+    int64_t now = NowNs();
+    for (uint32_t message : out->queued) Play(*out, message, now);
+    out->queued = {};
+    out->state.store(SynthState::Playing, std::memory_order_release);
+    // What the soundfont's parsing freed stays in this thread's malloc arena unless handed back.
+    malloc_trim(0);
 }
 
 // The ALSA library prints each failed attempt to find a card on stderr; SDL reports the outcome,
 // which is the one line worth showing.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-// Builds a started output, or gives the reason why not.
-std::unique_ptr<HMIDIOUT__> StartOutput(MMRESULT& code, std::string& why) {
+// Opens the audio device and starts the synthesiser's worker, or gives the reason why not.
+std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
     auto out = std::make_unique<HMIDIOUT__>();
+    if (const char* path = std::getenv("PLUMVANE_AUDIO_TIMES"); path != nullptr && *path != 0) {
+        out->timesPath = path;
+        out->times.reserve(4096);
+    }
 
     snd_lib_error_set_handler(QuietAlsa);
     bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     out->audioStarted = started;
     SDL_AudioSpec have{};
     if (started) {
-        // Opened paused: the callback must not run before the synthesiser exists. SDL converts
-        // from float stereo to whatever the device takes; only the rate follows the device.
+        // SDL converts from float stereo to whatever the device takes; only the rate follows
+        // the device. The callback plays silence until the synthesiser is ready.
         SDL_AudioSpec want{};
         want.freq = kPreferredRate;
         want.format = AUDIO_F32SYS;
@@ -91,25 +223,44 @@ std::unique_ptr<HMIDIOUT__> StartOutput(MMRESULT& code, std::string& why) {
     }
     snd_lib_error_set_handler(nullptr);
     if (!started) {
-        code = MMSYSERR_NODRIVER;
         why = std::string("no audio driver: ") + SDL_GetError();
         return nullptr;
     }
     if (out->device == 0) {
-        code = MMSYSERR_NODRIVER;
         why = std::string("no audio device: ") + SDL_GetError();
         return nullptr;
     }
-
-    out->synth = StartSynth(have.freq, why);
-    if (out->synth == nullptr) {
-        code = MMSYSERR_NODRIVER;
-        return nullptr;
-    }
+    // The soundfont is found and opened here, so that what is held is the file there was at
+    // the open; the worker reads it.
+    std::unique_ptr<Synth> synth = OpenSoundfont(why);
+    if (synth == nullptr) return nullptr;
+    out->rate = have.freq;
+    out->bufferFrames = have.samples;
     out->limiter = std::make_unique<Limiter>(have.freq);
-
+    out->worker = std::thread(StartSynthesiser, out.get(), std::move(synth));
     SDL_PauseAudioDevice(out->device, 0);
     return out;
+}
+
+// Sends a message or a reset: played at once when the synthesiser is ready, queued while it
+// starts, dropped once it has failed.
+MMRESULT Send(HMIDIOUT handle, uint32_t message) {
+    int64_t sent = NowNs();
+    std::lock_guard<std::mutex> guard(registryLock);
+    HMIDIOUT__* out = FindLive(registry, handle);
+    if (out == nullptr) return MMSYSERR_INVALHANDLE;
+    SynthState state = out->state.load(std::memory_order_acquire);
+    if (state == SynthState::Starting) {
+        std::lock_guard<std::mutex> queueGuard(out->queueLock);
+        state = out->state.load(std::memory_order_acquire);
+        if (state == SynthState::Starting) {
+            if (out->queued.size() < kMaxQueued) out->queued.push_back(message);
+            return MMSYSERR_NOERROR;
+        }
+    }
+    if (state == SynthState::Failed) return MMSYSERR_NODRIVER;
+    Play(*out, message, sent);
+    return MMSYSERR_NOERROR;
 }
 
 }  // namespace
@@ -121,12 +272,11 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback
     if (handle == nullptr || flags != CALLBACK_NULL) return MMSYSERR_ERROR;
     if (deviceId != MIDI_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
 
-    MMRESULT code = MMSYSERR_NOERROR;
     std::string why;
-    std::unique_ptr<HMIDIOUT__> out = StartOutput(code, why);
+    std::unique_ptr<HMIDIOUT__> out = StartOutput(why);
     if (out == nullptr) {
         ReportSilence(why);
-        return code;
+        return MMSYSERR_NODRIVER;
     }
     std::lock_guard<std::mutex> guard(registryLock);
     *handle = out.get();
@@ -135,24 +285,11 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback
 }
 
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
-    std::lock_guard<std::mutex> guard(registryLock);
-    HMIDIOUT__* out = FindLive(registry, handle);
-    if (out == nullptr) return MMSYSERR_INVALHANDLE;
-
-    SDL_LockAudioDevice(out->device);
-    PlayShortMessage(out->synth->synth, message);
-    SDL_UnlockAudioDevice(out->device);
-    return MMSYSERR_NOERROR;
+    return Send(handle, message & 0xFFFFFF);
 }
 
 MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
-    std::lock_guard<std::mutex> guard(registryLock);
-    HMIDIOUT__* out = FindLive(registry, handle);
-    if (out == nullptr) return MMSYSERR_INVALHANDLE;
-    SDL_LockAudioDevice(out->device);
-    fluid_synth_all_notes_off(out->synth->synth, -1);
-    SDL_UnlockAudioDevice(out->device);
-    return MMSYSERR_NOERROR;
+    return Send(handle, kQueuedReset);
 }
 
 MMRESULT WINAPI midiOutClose(HMIDIOUT handle) {
@@ -165,7 +302,8 @@ MMRESULT WINAPI midiOutClose(HMIDIOUT handle) {
         closing = std::move(*found);
         registry.erase(found);
     }
-    // The audio stops and the synthesiser is freed here, outside the registry's lock.
+    // The worker is joined, the audio stopped and the synthesiser freed here, outside the
+    // registry's lock.
     closing.reset();
     return MMSYSERR_NOERROR;
 }

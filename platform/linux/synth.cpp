@@ -26,6 +26,13 @@ constexpr const char* kSoundfontPaths[] = {
 // limiter takes care of the rare moments when much falls due at once.
 constexpr double kGain = 2.0;
 
+// Voices: the song and the effects sound at most 93 at once (the fastest pace, an effect every
+// half second, TimGM6mb; 109 while a stall sends seconds of song at once), against FluidSynth's
+// default of 256; the rest is headroom for a soundfont that layers more voices a note.
+constexpr int kPolyphony = 128;
+constexpr int kReverb = 0;
+constexpr int kChorus = 0;
+
 // ---- FluidSynth's messages ---------------------------------------------------------------------
 
 // FluidSynth writes warnings and notes to stderr by default; only its errors are worth showing,
@@ -73,10 +80,16 @@ std::string KeptError() {
 std::mutex heldLock;
 std::map<std::string, int> heldFiles;
 
+// FluidSynth reads a soundfont's headers a few bytes at a time (about 90,000 reads for
+// TimGM6mb), so reads go through a buffer: one pread per block rather than per field.
 struct HeldReader {
+    static constexpr off_t kBlock = 64 * 1024;
     int fd;
     off_t size;
-    off_t position;
+    off_t position = 0;
+    std::vector<char> block = std::vector<char>(kBlock);
+    off_t blockStart = 0;  // the file offset of block[0]
+    off_t blockLength = 0;
 };
 
 void* OpenHeld(const char* name) {
@@ -89,20 +102,37 @@ void* OpenHeld(const char* name) {
     }
     struct stat info {};
     if (fstat(fd, &info) != 0) return nullptr;
-    return new HeldReader{fd, info.st_size, 0};
+    return new HeldReader{fd, info.st_size};
+}
+
+// Reads count bytes at the offset straight from the file; false on an error or end of file.
+bool ReadAt(int fd, char* bytes, off_t count, off_t offset) {
+    off_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(fd, bytes + done, size_t(count - done), offset + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += got;
+    }
+    return true;
 }
 
 int ReadHeld(void* buffer, fluid_long_long_t count, void* handle) {
     auto* reader = static_cast<HeldReader*>(handle);
     if (count < 0 || reader->position + count > reader->size) return FLUID_FAILED;
     auto* bytes = static_cast<char*>(buffer);
-    fluid_long_long_t done = 0;
-    while (done < count) {
-        ssize_t got =
-            pread(reader->fd, bytes + done, size_t(count - done), reader->position + done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return FLUID_FAILED;
-        done += got;
+    const off_t at = reader->position;
+    if (count >= HeldReader::kBlock) {
+        if (!ReadAt(reader->fd, bytes, count, at)) return FLUID_FAILED;
+    } else {
+        if (at < reader->blockStart || at + count > reader->blockStart + reader->blockLength) {
+            const off_t length = std::min<off_t>(HeldReader::kBlock, reader->size - at);
+            reader->blockLength = 0;
+            if (!ReadAt(reader->fd, reader->block.data(), length, at)) return FLUID_FAILED;
+            reader->blockStart = at;
+            reader->blockLength = length;
+        }
+        std::memcpy(bytes, reader->block.data() + (at - reader->blockStart), size_t(count));
     }
     reader->position += count;
     return FLUID_OK;
@@ -158,7 +188,7 @@ std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings) {
     return candidates;
 }
 
-std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why) {
+std::unique_ptr<Synth> OpenSoundfont(std::string& why) {
     RouteFluidLog();
     auto out = std::make_unique<Synth>();
     out->settings = new_fluid_settings();
@@ -194,34 +224,46 @@ std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why) {
         std::lock_guard<std::mutex> guard(heldLock);
         heldFiles[out->soundfontKey] = out->soundfontFd;
     }
+    return out;
+}
 
-    fluid_settings_setnum(out->settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(out->settings, "synth.gain", kGain);
+bool LoadSynth(Synth& out, double sampleRate, std::string& why) {
+    fluid_settings_setnum(out.settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(out.settings, "synth.gain", kGain);
     // A full General MIDI soundfont can be 150 MB; only the presets a channel selects are read.
-    fluid_settings_setint(out->settings, "synth.dynamic-sample-loading", 1);
-    out->synth = new_fluid_synth(out->settings);
-    if (out->synth == nullptr) {
+    fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(out.settings, "synth.polyphony", kPolyphony);
+    fluid_settings_setint(out.settings, "synth.reverb.active", kReverb);
+    fluid_settings_setint(out.settings, "synth.chorus.active", kChorus);
+    out.synth = new_fluid_synth(out.settings);
+    if (out.synth == nullptr) {
         why = "the synthesiser could not be started";
-        return nullptr;
+        return false;
     }
     // Tried before the loaders FluidSynth has of its own, which would open the file by name.
-    fluid_sfloader_t* loader = new_fluid_defsfloader(out->settings);
+    fluid_sfloader_t* loader = new_fluid_defsfloader(out.settings);
     if (loader == nullptr) {
         why = "the synthesiser's soundfont loader could not be made";
-        return nullptr;
+        return false;
     }
     fluid_sfloader_set_callbacks(loader, OpenHeld, ReadHeld, SeekHeld, TellHeld, CloseHeld);
-    fluid_synth_add_sfloader(out->synth, loader);
+    fluid_synth_add_sfloader(out.synth, loader);
 
     KeepErrors(true);
-    int loaded = fluid_synth_sfload(out->synth, out->soundfontKey.c_str(), 1);
+    int loaded = fluid_synth_sfload(out.synth, out.soundfontKey.c_str(), 1);
     std::string error = KeptError();
     KeepErrors(false);
     if (loaded == FLUID_FAILED) {
-        why = out->soundfontPath + " is not a soundfont that can be played";
+        why = out.soundfontPath + " is not a soundfont that can be played";
         if (!error.empty()) why += " (" + error + ")";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why) {
+    std::unique_ptr<Synth> out = OpenSoundfont(why);
+    if (out == nullptr || !LoadSynth(*out, sampleRate, why)) return nullptr;
     return out;
 }
 

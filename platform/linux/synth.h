@@ -34,8 +34,14 @@ struct Synth {
 // FluidSynth's configured default and then the usual system paths.
 std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings);
 
-// Builds the synthesiser for this sample rate with the first readable candidate. On failure it
-// returns null and says why in one phrase (no soundfont, not a soundfont, ...).
+// The two steps of starting, which the MIDI layer takes on two threads. OpenSoundfont makes the
+// settings and opens the first readable candidate (cheap); LoadSynth builds the synthesiser for
+// this sample rate and loads that soundfont (the slow part). On failure each says why in one
+// phrase (no soundfont, not a soundfont, ...): OpenSoundfont returns null, LoadSynth false.
+std::unique_ptr<Synth> OpenSoundfont(std::string& why);
+bool LoadSynth(Synth& synth, double sampleRate, std::string& why);
+
+// Both steps at once; null on failure.
 std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why);
 
 // Plays one packed short message (status in bits 0-7, data in 8-15 and 16-23): note-off, note-on

@@ -18,6 +18,7 @@
 
 #include "platform/common/cp1252.h"
 #include "platform/common/live_handles.h"
+#include "platform/linux/font.h"
 #include "platform/linux/icon.h"
 #include "platform/linux/linux_platform.h"
 
@@ -136,6 +137,9 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!InitDesktopVideo()) return false;
+    // After SDL's own start, which may fork a helper (D-Bus): a child must not inherit a thread
+    // half-way through its work.
+    StartFontconfig();
     // Key presses come as key events only; no input method sits in between.
     SDL_StopTextInput();
     InstallSignals();

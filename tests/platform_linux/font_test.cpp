@@ -1,5 +1,7 @@
 // The gdi32 font calls of the Linux layer on the real FreeType and fontconfig: how "Arial"
 // resolves and measures, what lands in the bitmap, and that nothing is written outside it.
+#include "platform/linux/font.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -109,6 +111,15 @@ TEST(FontRasteriser, ArialResolvesWithTheCellHeightAskedForAndWholePixelAdvances
         EXPECT_EQ(text.cx, sum) << c.weight;
         EXPECT_EQ(canvas.Extent("").cx, 0);
     }
+}
+
+TEST(FontRasteriser, FontsMadeAfterFontconfigStartedEarlyAreTheSame) {
+    // Started as the window opens, and again (a second window): the first font waits for it.
+    platform_linux::StartFontconfig();
+    platform_linux::StartFontconfig();
+    Canvas canvas(Arial(FW_NORMAL), 4, 4);
+    EXPECT_EQ(canvas.Extent("A").cy, 32);
+    EXPECT_GT(canvas.Extent("A").cx, 16);
 }
 
 TEST(FontRasteriser, MetricsMatchArialWhereverTheFaceComesFrom) {

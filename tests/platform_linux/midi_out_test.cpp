@@ -183,6 +183,9 @@ TEST_F(LinuxMidiOut, TheNamedSoundfontIsHeldWhileItsFileIsReplacedAndRemoved) {
 }
 
 TEST_F(LinuxMidiOut, ANamedFileThatIsNoSoundfontGivesSilenceAndOneLine) {
+    // A missing file fails the open. Any other is loaded after midiOutOpen has returned, so the
+    // open succeeds; the failure shows as one line, and as MMSYSERR_NODRIVER from the calls
+    // that come after it.
     std::string path = output + ".sf2";
     struct Case {
         const char* name;
@@ -201,11 +204,86 @@ TEST_F(LinuxMidiOut, ANamedFileThatIsNoSoundfontGivesSilenceAndOneLine) {
         if (c.bytes != nullptr) WriteFile(path, c.bytes);
         setenv(kSoundfontVariable, path.c_str(), 1);
         SCOPED_TRACE(c.name);
-        std::string said = FailingOpen();
-        EXPECT_NE(said.find("without sound"), std::string::npos) << c.name << ": " << said;
-        EXPECT_NE(said.find(path), std::string::npos) << c.name << ": " << said;
+        std::string said;
+        if (c.bytes == nullptr) {
+            said = FailingOpen();
+        } else {
+            testing::internal::CaptureStderr();
+            HMIDIOUT out = nullptr;
+            ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+            MMRESULT result = MMSYSERR_NOERROR;
+            for (int wait = 0; wait < 1000 && result == MMSYSERR_NOERROR; ++wait) {
+                result = midiOutShortMsg(out, 0x7F3C90);
+                if (result == MMSYSERR_NOERROR) SDL_Delay(10);
+            }
+            EXPECT_EQ(result, MMSYSERR_NODRIVER);
+            EXPECT_EQ(midiOutReset(out), MMSYSERR_NODRIVER);
+            EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+            EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_INVALHANDLE);
+            said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+        EXPECT_NE(said.find("without sound"), std::string::npos) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
     }
     unlink(path.c_str());
+}
+
+TEST_F(LinuxMidiOut, WhatIsSentWhileTheSynthesiserStartsIsPlayedInOrder) {
+    // Sent at once after the open, while the soundfont loads: an organ (which sounds for as long
+    // as its key is held), one note, a reset, a second note. In order, the second note still
+    // sounds at the end; dropped, or the reset played last, there would be silence.
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x10C0), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutReset(out), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x7F4090), MMSYSERR_NOERROR);
+    SDL_Delay(600);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    std::vector<float> samples = ReadSamples(output);
+    ASSERT_GT(samples.size(), 2u * 44100 / 2);
+    std::vector<float> end(samples.end() - 2 * 44100 / 10, samples.end());
+    EXPECT_GT(PeakOf(end), 0.02f) << "the note after the reset does not sound at the end";
+
+    // Closed before the synthesiser is ready: the close waits for it and succeeds.
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(LinuxMidiOut, TheTimesVariableLogsEachNoteOnFromSendingToRendering) {
+    std::string times = output + ".times";
+    setenv("PLUMVANE_AUDIO_TIMES", times.c_str(), 1);
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    unsetenv("PLUMVANE_AUDIO_TIMES");
+    SDL_Delay(300);
+    EXPECT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x003C90), MMSYSERR_NOERROR);  // a note-off: not logged
+    SDL_Delay(100);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+
+    std::ifstream file(times);
+    std::string word;
+    int rate = 0, buffer = 0;
+    ASSERT_TRUE(file >> word >> rate >> buffer);
+    EXPECT_EQ(word, "device");
+    EXPECT_GT(rate, 0);
+    EXPECT_GT(buffer, 0);
+    std::string soundfont;
+    ASSERT_TRUE(file >> word >> soundfont);
+    EXPECT_EQ(word, "soundfont");
+    EXPECT_EQ(access(soundfont.c_str(), R_OK), 0) << soundfont;
+    int channel = -1, note = -1, velocity = -1;
+    long long sent = 0, played = 0, rendered = 0;
+    ASSERT_TRUE(file >> word >> channel >> note >> velocity >> sent >> played >> rendered);
+    EXPECT_EQ(word, "noteon");
+    EXPECT_EQ(std::vector<int>({channel, note, velocity}), std::vector<int>({0, 0x3C, 0x64}));
+    EXPECT_LE(sent, played);
+    EXPECT_LE(played, rendered);
+    EXPECT_FALSE(file >> word) << "one note-on, one line";
+    unlink(times.c_str());
 }
 
 TEST(Limiter, KeepsEveryBurstBelowTheLimitAndLeavesQuietSoundAlone) {

@@ -87,6 +87,7 @@ struct Rendered {
     std::vector<float> raw;      // the synthesiser's output, stereo
     std::vector<float> limited;  // after the layer's limiter: what is heard
     float lowestGain = 1;
+    int voices = 0;  // the most voices sounding at once, after any 10 ms step
 };
 
 int SongTicks() {
@@ -128,6 +129,7 @@ Rendered Render(const Plan& plan) {
         }
         float* frames = out.raw.data() + size_t(step) * kStepFrames * 2;
         fluid_synth_write_float(synth->synth, kStepFrames, frames, 0, 2, frames, 1, 2);
+        out.voices = std::max(out.voices, fluid_synth_get_active_voice_count(synth->synth));
     }
     audio.Close();
     out.limited = out.raw;
@@ -297,8 +299,8 @@ int main(int argc, char** argv) {
         plan.effects = {&kEffects[0], &kEffects[0], &kEffects[0], &kEffects[1], &kEffects[2]};
         Rendered r = Render(plan);
         float peak = Peak(r.limited);
-        std::printf(" %d ticks/s %.2f -> %.2f (gain >= %.2f);", pace, Peak(r.raw), peak,
-                    r.lowestGain);
+        std::printf(" %d ticks/s %.2f -> %.2f (gain >= %.2f, %d voices);", pace, Peak(r.raw), peak,
+                    r.lowestGain, r.voices);
         Check(peak < 1, "the output reaches full scale in play");
     }
     Plan stalls = rest;
@@ -307,8 +309,9 @@ int main(int argc, char** argv) {
     Rendered stalled = Render(stalls);
     save("stalls", stalled.limited);
     float stallPeak = Peak(stalled.limited);
-    std::printf(" %zu stalls of 5 s %.2f -> %.2f (gain >= %.2f)\n", stalls.stallSteps.size(),
-                Peak(stalled.raw), stallPeak, stalled.lowestGain);
+    std::printf(" %zu stalls of 5 s %.2f -> %.2f (gain >= %.2f, %d voices)\n",
+                stalls.stallSteps.size(), Peak(stalled.raw), stallPeak, stalled.lowestGain,
+                stalled.voices);
     Check(stallPeak < 1, "the output reaches full scale after a stall");
 
     std::printf(failures ? "mix: %d figure(s) missed\n" : "mix: every figure holds\n", failures);
