@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/game.h"
 #include "app/timer.h"
@@ -102,6 +103,75 @@ TEST_F(MainLoopTest, AClickAndTheDoubleClickAfterItFlapInTurn) {
         if (frame == 1) fake::Post(Game->Window->Handle, WM_LBUTTONDBLCLK);
     });
     EXPECT_EQ(flapped, (std::vector<bool>{true, true}));
+}
+
+// A frame that lasted far longer than any real one (a stopped process, a suspended machine, a
+// hidden tab) is handed to the update as a short pause: the stalled frame scores nothing,
+// crashes nothing, and sends the music on by no more than 0.3 s of ticks. A normal frame is
+// handed exactly what it measured.
+TEST_F(MainLoopTest, AStalledFrameIsUpdatedAsAShortPause) {
+    enum class State { Resting, Playing, CrashPause };
+    struct Case {
+        const char* name;
+        State state;
+        uint64_t frameMs;  // the stalled (or normal) frame, its 1 ms sleep included
+        float updateDt;    // what its update should get
+    };
+    const Case cases[] = {
+        {"30 s stopped in play", State::Playing, 30000, 0.3f},
+        {"a minute in the crash pause", State::CrashPause, 60000, 0.3f},
+        {"an hour at rest", State::Resting, 3600000, 0.3f},
+        {"just over the cap in play", State::Playing, 301, 0.3f},
+        {"a normal frame in play", State::Playing, 16, 0.016f},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        if (c.state != State::Resting) fake::Post(Game->Window->Handle, WM_KEYDOWN, 0x20);
+        // Frame 1 starts the round (or not); frame 2 is the long one; frame 3 updates after it.
+        float pipeX = 0, birdY = 0, birdVel = 0, restart = 0;
+        int32_t score = -1, position = 0, elapsed = 0;
+        bool crashed = false;
+        RunFrames(3, [&](int frame) {
+            if (frame == 1) {
+                if (c.state == State::CrashPause) {
+                    Game->Crash.Crashed = true;
+                    Game->RestartTimer = 2;
+                }
+                Game->Score = 3;
+                fake::SetTicks(fake::Ticks() + 15);
+            } else if (frame == 2) {
+                pipeX = Game->Pipes[0].X;
+                birdY = Game->Bird.Pos.Y;
+                birdVel = Game->Bird.Vel.Y;
+                restart = Game->RestartTimer;
+                score = Game->Score;
+                crashed = Game->Crash.Crashed;
+                position = Game->Audio.Position;
+                elapsed = Game->Audio.Elapsed;
+                fake::SetTicks(fake::Ticks() + c.frameMs - 1);
+            }
+        });
+        EXPECT_EQ(Game->Score, score) << c.name;
+        EXPECT_EQ(Game->Crash.Crashed, crashed) << c.name;
+        const bool scrolling = c.state == State::Playing;
+        EXPECT_FLOAT_EQ(Game->Pipes[0].X, scrolling ? pipeX - 7.0f * c.updateDt : pipeX) << c.name;
+        if (c.state == State::CrashPause) {
+            EXPECT_FLOAT_EQ(Game->RestartTimer, restart - c.updateDt) << c.name;
+        }
+        // The bird falls for the update's time, from the speed it had.
+        const float fallen = (birdVel - 100.0f * c.updateDt) * c.updateDt;
+        EXPECT_FLOAT_EQ(Game->Bird.Pos.Y, c.state == State::Resting ? birdY : birdY + fallen)
+            << c.name;
+        // The song's ticks: the deltas of the events played plus what is left over, at most the
+        // fastest pace (300 a second) times the update's time, rounded.
+        int64_t ticks = Game->Audio.Elapsed - elapsed;
+        for (int32_t i = position; i < Game->Audio.Position; ++i) {
+            ticks += Game->Audio.Events[i].Delta;
+        }
+        EXPECT_GE(ticks, 0) << c.name;
+        EXPECT_LE(ticks, std::lround(300 * c.updateDt) + 1) << c.name;
+    }
 }
 
 TEST_F(MainLoopTest, ShowsTheFrameRateOnceAnAverageExists) {

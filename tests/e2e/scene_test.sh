@@ -221,6 +221,43 @@ probe 0 0 "$W" "$H" $YELLOW
     fail "after the reset the bird is at y $MEAN_Y, not back at mid-height"
 pass "about $pause ms after the crash was seen the round was reset: START is back, the bird waits"
 
+# ---- A stall in play: the round goes on where it stopped ---------------------------------------
+
+# The game is stopped for 30 s just after a round starts, as a suspended laptop or Ctrl-Z would
+# stop it. On the resume the stall counts as a short pause: the same score (the same white
+# pixels of the score line) and no crash, while flaps keep the bird up. The first pipe reaches
+# the bird about 4 s of play after the start, so the watch ends well before that.
+xdotool key --window "$WIN" space
+pressed=$(now_ms)
+poll 4000 playing || fail "the round did not start before the stall"
+SCORE_PIXELS=$TOP_COUNT
+xdotool key --window "$WIN" space
+kill -STOP "$GAME_PID"
+played=$(($(now_ms) - pressed))
+sleep "${STALL_SECONDS:-30}"
+kill -CONT "$GAME_PID"
+xdotool key --window "$WIN" space
+resumed=$(now_ms)
+watch=$((3000 - played))
+[ "$watch" -gt 1500 ] && watch=1500
+[ "$watch" -gt 300 ] || fail "the round took $played ms to show: no time left to watch it"
+while [ $(($(now_ms) - resumed)) -lt "$watch" ]; do
+    shoot
+    if crash_burst; then
+        keep 6-stall-crash
+        fail "the bird crashed $(($(now_ms) - resumed)) ms after the stall"
+    fi
+    top_line
+    [ "$TOP_COUNT" -eq "$SCORE_PIXELS" ] ||
+        fail "the score line changed over the stall ($SCORE_PIXELS white pixels, then $TOP_COUNT)"
+    xdotool key --window "$WIN" space
+done
+pass "after ${STALL_SECONDS:-30} s stopped in play the round went on for $watch ms: the same score, no crash"
+
+# Left alone, the bird falls and the round starts over.
+poll 15000 round_reset || fail "the round after the stall did not end"
+poll 10000 start_shown || fail "the START prompt did not come back after the stalled round"
+
 # ---- A picture of the game in play -------------------------------------------------------------
 
 # A flap every half second about holds the bird's height (up at 25, down at 100 per second).
