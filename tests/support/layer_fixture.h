@@ -21,6 +21,8 @@ struct Received {
 inline std::vector<Received> received;
 inline LRESULT ncCreateResult = TRUE;
 inline LRESULT createResult = 0;
+// The procedure destroys its window while handling WM_CREATE.
+inline bool destroyOnCreate = false;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 std::vector<UINT> ReceivedMessages();
