@@ -1,3 +1,5 @@
+# shellcheck shell=sh
+# shellcheck disable=SC2034 # what it sets is read by the scripts that source it
 # Shared by the end-to-end scripts: a private Xvfb, the game as a child process, waits on its
 # window, and cleanup. Scripts that drive the window set XCLOSE (the path of tools/xclose) before
 # sourcing this. Every helper either succeeds or ends the script through fail with a message
