@@ -1,6 +1,6 @@
 // The Linux layer on a real X server (Xvfb, no window manager): a recording window class, a
 // fixture that registers it and destroys what a test made, and helpers to pump the queue and to
-// ask tools/xclose (named by XCLOSE) what the desktop sees.
+// ask support/xclose (named by XCLOSE) what the desktop sees.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ struct XcloseResult {
     int status;
     std::string output;
 };
-// Runs tools/xclose on the test's display, e.g. Xclose("-prefix title Caf").
+// Runs support/xclose on the test's display, e.g. Xclose("-prefix title Caf").
 XcloseResult Xclose(const std::string& arguments);
 
 // Takes messages until one of the given kind comes, for at most timeoutMs; returns all taken.
