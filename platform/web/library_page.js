@@ -92,6 +92,13 @@ mergeInto(LibraryManager.library, {
     Subset: function () {
       return PlumvanePage.current ? PlumvanePage.subset : null;
     },
+
+    // Calls the subset's method with the arguments on the current context; without one the
+    // call does nothing and gives 0.
+    Gl: function (method, ...args) {
+      const subset = PlumvanePage.Subset();
+      return subset ? subset[method](...args) : 0;
+    },
   },
 
   plumvane_page_open__deps: ['$PlumvanePage'],
@@ -267,115 +274,50 @@ mergeInto(LibraryManager.library, {
   plumvane_midi_reset: function () {
     PlumvanePage.midi.Reset();
   },
+});
 
-  // ---- OpenGL 1.1: the game's calls, on the current context ----------------------------------
+// ---- OpenGL 1.1: the calls of platform/gl_api.h, on the current context ----------------------
 
-  glBegin__deps: ['$PlumvanePage'],
-  glBegin: function (mode) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.Begin(mode);
-  },
-  glEnd__deps: ['$PlumvanePage'],
-  glEnd: function () {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.End();
-  },
-  glVertex2f__deps: ['$PlumvanePage'],
-  glVertex2f: function (x, y) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.Vertex2f(x, y);
-  },
-  glTexCoord2f__deps: ['$PlumvanePage'],
-  glTexCoord2f: function (s, t) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.TexCoord2f(s, t);
-  },
-  glColor4fv__deps: ['$PlumvanePage'],
-  glColor4fv: function (values) {
-    const subset = PlumvanePage.Subset();
-    const i = values >> 2;
-    if (subset) subset.Color4f(HEAPF32[i], HEAPF32[i + 1], HEAPF32[i + 2], HEAPF32[i + 3]);
-  },
-  glEnable__deps: ['$PlumvanePage'],
-  glEnable: function (capability) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.SetCapability(capability, true);
-  },
-  glDisable__deps: ['$PlumvanePage'],
-  glDisable: function (capability) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.SetCapability(capability, false);
-  },
-  glBlendFunc__deps: ['$PlumvanePage'],
-  glBlendFunc: function (source, destination) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.BlendFunc(source, destination);
-  },
-  glMatrixMode__deps: ['$PlumvanePage'],
-  glMatrixMode: function (mode) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.MatrixMode(mode);
-  },
-  glLoadMatrixf__deps: ['$PlumvanePage'],
+var PlumvaneGlCalls = {
+  glViewport: function (x, y, width, height) { PlumvanePage.Gl('Viewport', x, y, width, height); },
+  glClearColor: function (r, g, b, a) { PlumvanePage.Gl('ClearColor', r, g, b, a); },
+  glClear: function (mask) { PlumvanePage.Gl('Clear', mask); },
+  glEnable: function (capability) { PlumvanePage.Gl('SetCapability', capability, true); },
+  glDisable: function (capability) { PlumvanePage.Gl('SetCapability', capability, false); },
+  glBlendFunc: function (source, destination) { PlumvanePage.Gl('BlendFunc', source, destination); },
+  glMatrixMode: function (mode) { PlumvanePage.Gl('MatrixMode', mode); },
   glLoadMatrixf: function (values) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.LoadMatrix(HEAPF32.subarray(values >> 2, (values >> 2) + 16));
+    PlumvanePage.Gl('LoadMatrix', HEAPF32.subarray(values >> 2, (values >> 2) + 16));
   },
-  glGenTextures__deps: ['$PlumvanePage'],
+  glBegin: function (mode) { PlumvanePage.Gl('Begin', mode); },
+  glEnd: function () { PlumvanePage.Gl('End'); },
+  glColor4fv: function (values) {
+    const i = values >> 2;
+    PlumvanePage.Gl('Color4f', HEAPF32[i], HEAPF32[i + 1], HEAPF32[i + 2], HEAPF32[i + 3]);
+  },
+  glTexCoord2f: function (s, t) { PlumvanePage.Gl('TexCoord2f', s, t); },
+  glVertex2f: function (x, y) { PlumvanePage.Gl('Vertex2f', x, y); },
+  glPixelStorei: function (name, value) { PlumvanePage.Gl('PixelStorei', name, value); },
   glGenTextures: function (count, names) {
-    const subset = PlumvanePage.Subset();
-    if (!subset) return;
-    subset.GenTextures(count).forEach((name, i) => { HEAPU32[(names >> 2) + i] = name; });
+    const made = PlumvanePage.Gl('GenTextures', count) || [];
+    made.forEach((name, i) => { HEAPU32[(names >> 2) + i] = name; });
   },
-  glDeleteTextures__deps: ['$PlumvanePage'],
   glDeleteTextures: function (count, names) {
-    const subset = PlumvanePage.Subset();
-    if (subset && count > 0) {
-      subset.DeleteTextures(Array.from(HEAPU32.subarray(names >> 2, (names >> 2) + count)));
-    }
+    if (count <= 0) return;
+    PlumvanePage.Gl('DeleteTextures', Array.from(HEAPU32.subarray(names >> 2, (names >> 2) + count)));
   },
-  glBindTexture__deps: ['$PlumvanePage'],
-  glBindTexture: function (target, name) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.BindTexture(target, name >>> 0);
-  },
-  glTexImage2D__deps: ['$PlumvanePage'],
+  glBindTexture: function (target, name) { PlumvanePage.Gl('BindTexture', target, name >>> 0); },
   glTexImage2D: function (target, level, internalFormat, width, height, border, format, type,
                           pixels) {
-    const subset = PlumvanePage.Subset();
-    if (!subset) return;
     const bytes = pixels !== 0 && width > 0 && height > 0
                       ? HEAPU8.subarray(pixels, pixels + width * height * 4) : null;
-    subset.TexImage2D(target, level, internalFormat, width, height, border, format, type, bytes);
+    PlumvanePage.Gl('TexImage2D', target, level, internalFormat, width, height, border, format,
+                    type, bytes);
   },
-  glTexParameteri__deps: ['$PlumvanePage'],
   glTexParameteri: function (target, name, value) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.TexParameteri(target, name, value);
+    PlumvanePage.Gl('TexParameteri', target, name, value);
   },
-  glPixelStorei__deps: ['$PlumvanePage'],
-  glPixelStorei: function (name, value) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.PixelStorei(name, value);
-  },
-  glClearColor__deps: ['$PlumvanePage'],
-  glClearColor: function (r, g, b, a) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.ClearColor(r, g, b, a);
-  },
-  glClear__deps: ['$PlumvanePage'],
-  glClear: function (mask) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.Clear(mask);
-  },
-  glViewport__deps: ['$PlumvanePage'],
-  glViewport: function (x, y, width, height) {
-    const subset = PlumvanePage.Subset();
-    if (subset) subset.Viewport(x, y, width, height);
-  },
-  glGetError__deps: ['$PlumvanePage'],
-  glGetError: function () {
-    const subset = PlumvanePage.Subset();
-    return subset ? subset.GetError() : 0;
-  },
-});
+  glGetError: function () { return PlumvanePage.Gl('GetError'); },
+};
+autoAddDeps(PlumvaneGlCalls, '$PlumvanePage');
+mergeInto(LibraryManager.library, PlumvaneGlCalls);

@@ -19,8 +19,12 @@ function GlList(text) {
 
 // name -> number of parameters of every gl* function the library hands to Emscripten.
 function PageGlCalls(text) {
-  let library = null;
-  vm.runInNewContext(text, {LibraryManager: {library: {}}, mergeInto: (_, entries) => { library = entries; }});
+  const library = {};
+  vm.runInNewContext(text, {
+    LibraryManager: {library},
+    mergeInto: (target, entries) => Object.assign(target, entries),
+    autoAddDeps: () => {},
+  });
   const calls = new Map();
   for (const [name, value] of Object.entries(library)) {
     if (/^gl[A-Z][A-Za-z0-9]*$/.test(name)) calls.set(name, typeof value === 'function' ? value.length : -1);
