@@ -15,8 +15,9 @@ with section("format"):
     max_pargs_hwrap = 32
     max_subgroups_hwrap = 4
     dangle_parens = False
-    command_case = "lower"
-    keyword_case = "upper"
+    # Keywords keep their case: some commands take a variable name where a keyword could stand.
+    keyword_case = "unchanged"
+    command_case = "unchanged"
     # One line a keyword's group: the name, COMMAND ..., NEEDS ..., PROPERTIES ...
     always_wrap = ["plumvane_test", "plumvane_xvfb_test", "plumvane_sanitized_test"]
 with section("markup"):
