@@ -11,7 +11,8 @@ const root = new URL('../../', import.meta.url);
 // name -> number of parameters, from the PLUMVANE_GL(type, name, (parameters), (arguments)) lines.
 function GlList(text) {
   const calls = new Map();
-  for (const [, name, parameters] of text.matchAll(/^PLUMVANE_GL\([^,]+,\s*(\w+),\s*\(([^)]*)\)/gm)) {
+  for (const [, name, parameters] of text.matchAll(
+           /^PLUMVANE_GL\([^,]+,\s*(\w+),\s*\(([^)]*)\)/gm)) {
     calls.set(name, parameters.trim() === '' ? 0 : parameters.split(',').length);
   }
   return calls;
@@ -27,7 +28,8 @@ function PageGlCalls(text) {
   });
   const calls = new Map();
   for (const [name, value] of Object.entries(library)) {
-    if (/^gl[A-Z][A-Za-z0-9]*$/.test(name)) calls.set(name, typeof value === 'function' ? value.length : -1);
+    if (/^gl[A-Z][A-Za-z0-9]*$/.test(name))
+      calls.set(name, typeof value === 'function' ? value.length : -1);
   }
   return calls;
 }
@@ -42,13 +44,17 @@ test('the page implements exactly the GL list, with its arities', () => {
 });
 
 test('a call missing, extra or with another arity is told apart', () => {
-  const list = GlList('PLUMVANE_GL(void, glEnd, (), ())\nPLUMVANE_GL(void, glClear, (GLbitfield mask), (mask))\n');
+  const list = GlList(
+      'PLUMVANE_GL(void, glEnd, (), ())\nPLUMVANE_GL(void, glClear, (GLbitfield mask), (mask))\n');
   assert.deepEqual(Sorted(list), [['glClear', 1], ['glEnd', 0]]);
   const page = (entries) => PageGlCalls(`mergeInto(LibraryManager.library, {${entries}});`);
-  assert.deepEqual(Sorted(page('glEnd: function () {}, glClear: function (m) {}, glEnd__deps: []')), Sorted(list));
+  assert.deepEqual(
+      Sorted(page('glEnd: function () {}, glClear: function (m) {}, glEnd__deps: []')),
+      Sorted(list));
   assert.notDeepEqual(Sorted(page('glEnd: function () {}')), Sorted(list));
   assert.notDeepEqual(Sorted(page('glEnd: function () {}, glClear: function () {}')), Sorted(list));
   assert.notDeepEqual(
-      Sorted(page('glEnd: function () {}, glClear: function (m) {}, glColor4f: function (r, g, b, a) {}')),
+      Sorted(page(
+          'glEnd: function () {}, glClear: function (m) {}, glColor4f: function (r, g, b, a) {}')),
       Sorted(list));
 });
