@@ -110,7 +110,7 @@ double WindowLayers(const std::vector<null_gl::TCall>& frame) {
     double area = 0;
     std::vector<std::pair<double, double>> quad;
     for (const null_gl::TCall& call : frame) {
-        if (call.Op != null_gl::TOp::Vertex2f) continue;
+        if (call.Op != null_gl::TOp::glVertex2f) continue;
         quad.emplace_back(call.V[0], call.V[1]);
         if (quad.size() < 4) continue;
         double twice = 0;  // the shoelace formula

@@ -7,7 +7,9 @@
 namespace gl_capture {
 namespace {
 
-constexpr char kMagic[8] = {'P', 'V', 'G', 'L', 'C', 'A', 'P', '1'};
+// Operations are numbered in the GL list's order, so a capture is for the build that wrote it;
+// bench/run makes one afresh each time.
+constexpr char kMagic[8] = {'P', 'V', 'G', 'L', 'C', 'A', 'P', '2'};
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
@@ -96,9 +98,9 @@ bool Read(const std::string& path, std::vector<TSection>& sections) {
         }
         // Every index a call holds points into the section.
         for (const TCall& call : c.Calls) {
-            if ((call.Op == TOp::LoadMatrixf && call.Arg >= c.Matrices.size()) ||
-                (call.Op == TOp::TexImage2D && call.Arg >= c.Images.size()) ||
-                call.Op > TOp::DeleteTextures) {
+            if ((call.Op == TOp::glLoadMatrixf && call.Arg >= c.Matrices.size()) ||
+                (call.Op == TOp::glTexImage2D && call.Arg >= c.Images.size()) ||
+                static_cast<uint32_t>(call.Op) >= kOpCount) {
                 return false;
             }
         }

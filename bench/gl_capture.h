@@ -9,30 +9,22 @@
 
 namespace gl_capture {
 
+// One operation per call of platform/gl_api.h, in its order there. glGetError changes nothing
+// and is never kept.
 enum class TOp : uint32_t {
-    Color4f,
-    Vertex2f,
-    TexCoord2f,
-    Begin,
-    End,
-    BindTexture,
-    Viewport,
-    ClearColor,
-    Clear,
-    Enable,
-    Disable,
-    BlendFunc,
-    MatrixMode,
-    LoadMatrixf,  // Arg: the index of the matrix in TCapture::Matrices
-    PixelStorei,
-    TexImage2D,  // Arg: the index of the image in TCapture::Images
-    TexParameteri,
-    GenTextures,  // Arg: the name handed out
-    DeleteTextures,
+#define PLUMVANE_GL(type, name, parameters, arguments) name,
+#include "platform/gl_api.h"
 };
+constexpr uint32_t kOpCount = 0
+#define PLUMVANE_GL(type, name, parameters, arguments) +1
+#include "platform/gl_api.h"
+    ;
 
 struct TCall {
     TOp Op;
+    // The call's first whole-number argument; for glLoadMatrixf the index of the matrix in
+    // TCapture::Matrices, for glTexImage2D the index of the image in TCapture::Images, for
+    // glGenTextures and glDeleteTextures one name each.
     uint32_t Arg;
     float V[4];  // the call's other arguments, whole numbers included
 };

@@ -1,5 +1,6 @@
 // The one header through which game code reaches the Win32 subset: the real API on Windows,
-// our own declarations elsewhere (platform/linux implements them, platform/fake records them).
+// our own declarations elsewhere (platform/linux and platform/web implement them, platform/fake
+// records them).
 #pragma once
 
 #ifdef _WIN32

@@ -1,6 +1,7 @@
 // The subset of the Win32 API that Plumvane calls, declared for the builds that do not use the
 // real Windows headers: the Linux build (platform/linux, on SDL2, FreeType + fontconfig and
-// FluidSynth) and the tests (platform/fake, a recording stand-in).
+// FluidSynth), the browser build (platform/web, on Emscripten and the page) and the tests
+// (platform/fake, a recording stand-in). The GL calls are listed in platform/gl_api.h.
 //
 // Written from what the game needs of each call: names, types, struct layouts and constant
 // values are those of the Win32 API, declared only as far as the game uses them. Each call

@@ -17,6 +17,95 @@ int32_t TextureSide(int64_t need) {
     return side;
 }
 
+// The cell must hold the widest and the tallest character; the texture, 16 cells a side, is
+// rounded up to powers of two and the cells grow to fill it.
+void MeasureCells(HDC dc, TFont& font) {
+    font.CellWidth = 0;
+    font.CellHeight = 0;
+    for (int code = 0; code < 256; ++code) {
+        const char ch = static_cast<char>(code);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, &ch, 1, &size);
+        if (size.cx > font.CellWidth) font.CellWidth = size.cx;
+        if (size.cy > font.CellHeight) font.CellHeight = size.cy;
+    }
+    font.TexWidth = TextureSide(16 * int64_t{font.CellWidth});
+    font.TexHeight = TextureSide(16 * int64_t{font.CellHeight});
+    font.CellWidth = font.TexWidth / 16;
+    font.CellHeight = font.TexHeight / 16;
+}
+
+// A 32-bit top-down bitmap of the texture's size, selected into the DC; its pixels in bits.
+HBITMAP SelectAtlasBitmap(HDC dc, int32_t width, int32_t height, void*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(dc, bitmap);
+    return bitmap;
+}
+
+// Each character white on black, centred in its cell, with its box kept in Glyphs.
+void RasteriseCharacters(HDC dc, TFont& font) {
+    SetTextColor(dc, 0xFFFFFF);
+    SetBkColor(dc, 0);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const int code = row * 16 + column;
+            const char ch = static_cast<char>(code);
+            SIZE size{};
+            GetTextExtentPoint32A(dc, &ch, 1, &size);
+            TGlyph& glyph = font.Glyphs[code];
+            glyph.Width = size.cx;
+            glyph.Height = size.cy;
+            glyph.OffsetX = (font.CellWidth - glyph.Width) / 2;
+            glyph.OffsetY = (font.CellHeight - glyph.Height) / 2;
+            ExtTextOutA(dc, font.CellWidth * column + glyph.OffsetX,
+                        font.CellHeight * row + glyph.OffsetY, ETO_OPAQUE, nullptr, &ch, 1,
+                        nullptr);
+        }
+    }
+}
+
+// White texels whose alpha is the bitmap's red (each pixel is stored blue, green, red, 0),
+// converted in the bitmap itself: a texel takes the place of its own pixel, so no second buffer
+// is needed. Without a bitmap there is nothing to take: the atlas is transparent, held in
+// transparent.
+const uint8_t* ConvertToTexels(void* bits, size_t texels, std::vector<uint8_t>& transparent) {
+    auto* rgba = static_cast<uint8_t*>(bits);
+    if (rgba == nullptr) {
+        transparent.assign(texels * 4, 255);
+        for (size_t i = 0; i < texels; ++i) transparent[i * 4 + 3] = 0;
+        return transparent.data();
+    }
+    for (size_t i = 0; i < texels; ++i) {
+        uint8_t* texel = rgba + i * 4;
+        texel[3] = texel[2];
+        texel[0] = texel[1] = texel[2] = 255;
+    }
+    return rgba;
+}
+
+// A new texture holding the texels, filtered linearly; none is left bound.
+GLuint UploadTexture(const uint8_t* rgba, int32_t width, int32_t height) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
 }  // namespace
 
 void TFont::Init(const std::string& faceName, bool bold) {
@@ -30,84 +119,13 @@ void TFont::Init(const std::string& faceName, bool bold) {
                              ANTIALIASED_QUALITY, VARIABLE_PITCH, Name.c_str());
     SelectObject(dc, font);
 
-    // Measure: the cell must hold the widest and the tallest character.
-    CellWidth = 0;
-    CellHeight = 0;
-    for (int code = 0; code < 256; ++code) {
-        const char ch = static_cast<char>(code);
-        SIZE size{};
-        GetTextExtentPoint32A(dc, &ch, 1, &size);
-        if (size.cx > CellWidth) CellWidth = size.cx;
-        if (size.cy > CellHeight) CellHeight = size.cy;
-    }
-    TexWidth = TextureSide(16 * int64_t{CellWidth});
-    TexHeight = TextureSide(16 * int64_t{CellHeight});
-    CellWidth = TexWidth / 16;
-    CellHeight = TexHeight / 16;
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = TexWidth;
-    info.bmiHeader.biHeight = -TexHeight;  // rows from the top down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    MeasureCells(dc, *this);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(dc, bitmap);
-
-    SetTextColor(dc, 0xFFFFFF);
-    SetBkColor(dc, 0);
-    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-
-    // Render each character centred in its cell.
-    for (int row = 0; row < 16; ++row) {
-        for (int column = 0; column < 16; ++column) {
-            const int code = row * 16 + column;
-            const char ch = static_cast<char>(code);
-            SIZE size{};
-            GetTextExtentPoint32A(dc, &ch, 1, &size);
-            TGlyph& glyph = Glyphs[code];
-            glyph.Width = size.cx;
-            glyph.Height = size.cy;
-            glyph.OffsetX = (CellWidth - glyph.Width) / 2;
-            glyph.OffsetY = (CellHeight - glyph.Height) / 2;
-            ExtTextOutA(dc, CellWidth * column + glyph.OffsetX, CellHeight * row + glyph.OffsetY,
-                        ETO_OPAQUE, nullptr, &ch, 1, nullptr);
-        }
-    }
-
-    // White texels whose alpha is the bitmap's red (each pixel is stored blue, green, red, 0),
-    // converted in the bitmap itself: a texel takes the place of its own pixel, so no second
-    // buffer is needed. Without a bitmap there is nothing to take: the atlas stays transparent.
-    const size_t texels = static_cast<size_t>(TexWidth) * static_cast<size_t>(TexHeight);
+    HBITMAP bitmap = SelectAtlasBitmap(dc, TexWidth, TexHeight, bits);
+    RasteriseCharacters(dc, *this);
     std::vector<uint8_t> transparent;
-    auto* rgba = static_cast<uint8_t*>(bits);
-    if (rgba == nullptr) {
-        transparent.assign(texels * 4, 255);
-        rgba = transparent.data();
-        for (size_t i = 0; i < texels; ++i) rgba[i * 4 + 3] = 0;
-    } else {
-        for (size_t i = 0; i < texels; ++i) {
-            uint8_t* texel = rgba + i * 4;
-            texel[3] = texel[2];
-            texel[0] = texel[1] = texel[2] = 255;
-        }
-    }
-
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    Texture = texture;
-    glBindTexture(GL_TEXTURE_2D, Texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TexWidth, TexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
+    const size_t texels = static_cast<size_t>(TexWidth) * static_cast<size_t>(TexHeight);
+    Texture = UploadTexture(ConvertToTexels(bits, texels, transparent), TexWidth, TexHeight);
     CheckGLError();
 
     // Deleting the DC first frees the bitmap and the font from it, so their deletion succeeds.

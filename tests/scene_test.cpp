@@ -31,7 +31,7 @@ std::vector<Block> Blocks() {
         const std::string& name = call.Name;
         if (name == "glBindTexture") {
             bound = static_cast<GLuint>(call.Ints[1]);
-        } else if (name == "glColor4fv" || name == "glColor4f") {
+        } else if (name == "glColor4fv") {
             current.R = static_cast<float>(call.Reals[0]);
             current.G = static_cast<float>(call.Reals[1]);
             current.B = static_cast<float>(call.Reals[2]);
@@ -44,7 +44,7 @@ std::vector<Block> Blocks() {
             open = true;
         } else if (name == "glEnd") {
             open = false;
-        } else if ((name == "glVertex2f" || name == "glVertex2fv") && open) {
+        } else if (name == "glVertex2f" && open) {
             current.X = static_cast<float>(call.Reals[0]);
             current.Y = static_cast<float>(call.Reals[1]);
             blocks.back().Vertices.push_back(current);

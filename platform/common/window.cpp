@@ -1,12 +1,14 @@
-// user32 for the Linux and the browser layers alike: the class registry, the user-data slot,
-// IsWindow, DefWindowProcA. Making, showing and sizing windows is the layer's (its window.cpp).
+// user32 for the Linux and the browser layers alike: the class registry, the creation handshake,
+// DestroyWindow, the user-data slot, IsWindow, DefWindowProcA. Making, showing, sizing and freeing
+// windows is the layer's (its window.cpp).
 //
 // Implemented: RegisterClassExA / UnregisterClassA (names compared case-insensitively; the
 // built-in class "static", whose procedure is DefWindowProcA, can be neither registered again nor
 // removed; each registration a fresh atom from 0xC000 up, as Win32 numbers them),
-// Get/SetWindowLongPtrA for GWLP_USERDATA, IsWindow, DefWindowProcA (TRUE for WM_NCCREATE,
-// WM_CLOSE destroys the window, 0 for the rest).
-// Not implemented: class styles, cbClsExtra / cbWndExtra and the other window-long indexes.
+// WM_NCCREATE / WM_CREATE and their refusal (SendCreation), DestroyWindow (WM_DESTROY, then
+// WM_NCDESTROY), Get/SetWindowLongPtrA for GWLP_USERDATA, IsWindow, DefWindowProcA (TRUE for
+// WM_NCCREATE, WM_CLOSE destroys the window, 0 for the rest). Not implemented: class styles,
+// cbClsExtra / cbWndExtra and the other window-long indexes.
 #include "platform/common/window.h"
 
 #include <strings.h>
@@ -76,6 +78,26 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Core(window).proc(window, message, wParam, lParam);
 }
 
+HWND SendCreation(HWND window, const CreateStruct& create) {
+    auto lParam = reinterpret_cast<LPARAM>(&create);
+    if (!Send(window, WM_NCCREATE, 0, lParam)) {
+        Send(window, WM_NCDESTROY);
+        ReleaseWindow(window);
+        KeepReason("the window procedure refused WM_NCCREATE");
+        return nullptr;
+    }
+    if (Send(window, WM_CREATE, 0, lParam) == -1) {
+        DestroyWindow(window);
+        KeepReason("the window procedure refused WM_CREATE");
+        return nullptr;
+    }
+    if (LiveWindow(window) == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return nullptr;
+    }
+    return window;
+}
+
 }  // namespace platform_common
 
 using namespace platform_common;
@@ -111,6 +133,19 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
         return FALSE;
     }
     classes.erase(classes.begin() + (found - classes.data()));
+    return TRUE;
+}
+
+BOOL WINAPI DestroyWindow(HWND window) {
+    HWND live = LiveWindow(window);
+    if (live == nullptr || Core(live).destroying) {
+        KeepError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    Core(live).destroying = true;
+    Send(live, WM_DESTROY);
+    Send(live, WM_NCDESTROY);
+    ReleaseWindow(live);
     return TRUE;
 }
 

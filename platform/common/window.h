@@ -1,7 +1,7 @@
 // The user32 window pieces both real layers share (window.cpp): the class registry, the
-// creation parameters, the user-data slot, IsWindow and DefWindowProcA. Each layer's window.cpp
-// makes and destroys its windows (HWND__) and supplies them through the functions declared under
-// "Supplied by each layer".
+// creation handshake, DestroyWindow, the user-data slot, IsWindow and DefWindowProcA. Each
+// layer's window.cpp makes and frees its windows (HWND__) and supplies them through the functions
+// declared under "Supplied by each layer".
 #pragma once
 
 #include <string>
@@ -20,6 +20,8 @@ struct WindowCore {
     WNDPROC proc = nullptr;
     LONG_PTR userData = 0;
     Dc dc;
+    // Set by DestroyWindow: a second DestroyWindow from within WM_DESTROY fails.
+    bool destroying = false;
 };
 
 // ---- Supplied by each layer ---------------------------------------------------------------------
@@ -31,6 +33,9 @@ HWND LiveWindow(HWND window);
 HWND LiveWindowByDc(HDC dc);
 // The window's WindowCore (its HWND__ seen as the base).
 WindowCore& Core(HWND window);
+// Frees a live window and what the layer holds for it, sending nothing (its procedure has had
+// WM_NCDESTROY); afterwards the handle is not live.
+void ReleaseWindow(HWND window);
 
 // ---- For the layer ------------------------------------------------------------------------------
 
@@ -64,5 +69,12 @@ struct CreateStruct {
     LPCSTR lpszClass;
     DWORD dwExStyle;
 };
+
+// The end of every layer's CreateWindowExA, once it has made the window (live, not yet shown):
+// sends WM_NCCREATE and WM_CREATE with the CREATESTRUCT, as Win32 does. A procedure that answers
+// FALSE to WM_NCCREATE gets WM_NCDESTROY, one that answers -1 to WM_CREATE WM_DESTROY and
+// WM_NCDESTROY; either way the window is freed and the reason kept. Returns the window, or null
+// when it was refused or destroyed meanwhile.
+HWND SendCreation(HWND window, const CreateStruct& create);
 
 }  // namespace platform_common

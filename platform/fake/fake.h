@@ -69,7 +69,7 @@ struct Texture {
     std::vector<uint8_t> Texels;  // RGBA as uploaded
     std::map<GLenum, GLint> Parameters;
 };
-// Every glVertex2f/2fv since the last Reset or ClearVertices, with the state current for it.
+// Every glVertex2f since the last Reset or ClearVertices, with the state current for it.
 const std::vector<Vertex>& Vertices();
 void ClearVertices();
 const std::map<GLuint, Texture>& Textures();

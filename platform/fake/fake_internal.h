@@ -14,7 +14,7 @@ inline int64_t Id(const void* handle) {
 }
 
 void ResetClock();
-void ResetSystem();
+void ResetErrors();
 void ResetContexts();
 // The reason the last failing call kept, for GetLastError and FormatMessageA.
 void KeepError(const std::string& reason);

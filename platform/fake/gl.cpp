@@ -1,11 +1,12 @@
-// OpenGL 1.1 for the tests: every call the game makes, logged with its values, plus the state a
-// test reads back (vertices with their colour and texture coordinate, uploaded textures, the
-// error queue). Draws nothing.
+// OpenGL 1.1 for the tests: every call of platform/gl_api.h, logged with its values, plus the
+// state a test reads back (vertices with their colour and texture coordinate, uploaded textures,
+// the error queue). Draws nothing.
 #include <algorithm>
 #include <deque>
 #include <initializer_list>
 
 #include "platform/fake/fake.h"
+#include "platform/gl_layer.h"
 
 namespace fake {
 namespace {
@@ -74,88 +75,76 @@ void ResetGl() {
 }  // namespace detail
 }  // namespace fake
 
+// The bodies of the calls in platform/gl_api.h; platform/gl_layer.h makes the entry points.
 using fake::Log;
 
-extern "C" {
-
-void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+void gl_layer::glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     Log("glViewport", {x, y, width, height});
 }
 
-void GLAPIENTRY glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
+void gl_layer::glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
     Log("glClearColor", {}, {r, g, b, a});
 }
 
-void GLAPIENTRY glClear(GLbitfield mask) {
+void gl_layer::glClear(GLbitfield mask) {
     Log("glClear", {mask});
 }
 
-void GLAPIENTRY glEnable(GLenum cap) {
+void gl_layer::glEnable(GLenum cap) {
     Log("glEnable", {cap});
 }
 
-void GLAPIENTRY glDisable(GLenum cap) {
+void gl_layer::glDisable(GLenum cap) {
     Log("glDisable", {cap});
 }
 
-void GLAPIENTRY glBlendFunc(GLenum source, GLenum destination) {
+void gl_layer::glBlendFunc(GLenum source, GLenum destination) {
     Log("glBlendFunc", {source, destination});
 }
 
-void GLAPIENTRY glMatrixMode(GLenum mode) {
+void gl_layer::glMatrixMode(GLenum mode) {
     Log("glMatrixMode", {mode});
 }
 
-void GLAPIENTRY glLoadMatrixf(const GLfloat* m) {
+void gl_layer::glLoadMatrixf(const GLfloat* m) {
     Log("glLoadMatrixf", {}, std::vector<double>(m, m + 16));
 }
 
-void GLAPIENTRY glBegin(GLenum mode) {
+void gl_layer::glBegin(GLenum mode) {
     Log("glBegin", {mode});
 }
 
-void GLAPIENTRY glEnd() {
+void gl_layer::glEnd() {
     Log("glEnd", {});
 }
 
-void GLAPIENTRY glColor4fv(const GLfloat* v) {
+void gl_layer::glColor4fv(const GLfloat* v) {
     std::copy(v, v + 4, fake::State().colour);
     Log("glColor4fv", {}, {v[0], v[1], v[2], v[3]});
 }
 
-void GLAPIENTRY glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    const GLfloat v[4] = {r, g, b, a};
-    std::copy(v, v + 4, fake::State().colour);
-    Log("glColor4f", {}, {r, g, b, a});
-}
-
-void GLAPIENTRY glVertex2f(GLfloat x, GLfloat y) {
-    fake::AddVertex(x, y);
-    Log("glVertex2f", {}, {x, y});
-}
-
-void GLAPIENTRY glVertex2fv(const GLfloat* v) {
-    fake::AddVertex(v[0], v[1]);
-    Log("glVertex2fv", {}, {v[0], v[1]});
-}
-
-void GLAPIENTRY glTexCoord2f(GLfloat s, GLfloat t) {
+void gl_layer::glTexCoord2f(GLfloat s, GLfloat t) {
     fake::State().texCoord[0] = s;
     fake::State().texCoord[1] = t;
     Log("glTexCoord2f", {}, {s, t});
 }
 
-void GLAPIENTRY glPixelStorei(GLenum name, GLint value) {
+void gl_layer::glVertex2f(GLfloat x, GLfloat y) {
+    fake::AddVertex(x, y);
+    Log("glVertex2f", {}, {x, y});
+}
+
+void gl_layer::glPixelStorei(GLenum name, GLint value) {
     if (name == GL_UNPACK_ALIGNMENT) fake::State().unpackAlignment = value;
     Log("glPixelStorei", {name, value});
 }
 
-void GLAPIENTRY glGenTextures(GLsizei n, GLuint* textures) {
+void gl_layer::glGenTextures(GLsizei n, GLuint* textures) {
     for (GLsizei i = 0; i < n; ++i) textures[i] = fake::State().nextTexture++;
     Log("glGenTextures", {n});
 }
 
-void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+void gl_layer::glDeleteTextures(GLsizei n, const GLuint* textures) {
     std::vector<int64_t> ints{n};
     for (GLsizei i = 0; i < n; ++i) {
         ints.push_back(textures[i]);
@@ -164,14 +153,14 @@ void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
     Log("glDeleteTextures", ints, {});
 }
 
-void GLAPIENTRY glBindTexture(GLenum target, GLuint texture) {
+void gl_layer::glBindTexture(GLenum target, GLuint texture) {
     fake::State().bound = texture;
     Log("glBindTexture", {target, texture});
 }
 
-void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                             GLsizei height, GLint border, GLenum format, GLenum type,
-                             const GLvoid* pixels) {
+void gl_layer::glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                            GLsizei height, GLint border, GLenum format, GLenum type,
+                            const GLvoid* pixels) {
     Log("glTexImage2D", {target, level, internalFormat, width, height, border, format, type});
     auto& texture = fake::State().textures[fake::State().bound];
     texture.Width = width;
@@ -182,12 +171,12 @@ void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalFormat, G
     }
 }
 
-void GLAPIENTRY glTexParameteri(GLenum target, GLenum name, GLint value) {
+void gl_layer::glTexParameteri(GLenum target, GLenum name, GLint value) {
     fake::State().textures[fake::State().bound].Parameters[name] = value;
     Log("glTexParameteri", {target, name, value});
 }
 
-GLenum GLAPIENTRY glGetError() {
+GLenum gl_layer::glGetError() {
     Log("glGetError", {});
     auto& errors = fake::State().errors;
     if (errors.empty()) return GL_NO_ERROR;
@@ -195,5 +184,3 @@ GLenum GLAPIENTRY glGetError() {
     errors.pop_front();
     return error;
 }
-
-}  // extern "C"

@@ -22,7 +22,8 @@ Recorder& State() {
 void Reset() {
     State() = Recorder{};
     detail::ResetClock();
-    detail::ResetSystem();
+    detail::ResetErrors();
+    detail::ResetContexts();
     detail::ResetWindows();
     detail::ResetGl();
     detail::ResetFonts();

@@ -20,7 +20,6 @@ struct HWND__ : platform_common::WindowCore {
     // desktop has reported its frame extents (on the first show).
     int outerX = 0, outerY = 0, outerWidth = 0, outerHeight = 0;
     bool frameFitted = false;
-    bool destroying = false;
     // The last WM_SIZE posted, so that SDL's overlapping window events make one message each.
     WPARAM lastSizeType = ~WPARAM{0};
     LPARAM lastSize = 0;

@@ -17,15 +17,10 @@
 // midiOutOpen has returned: the output then stays silent, the calls on the handle return
 // MMSYSERR_NODRIVER, and midiOutClose still succeeds. Either way one line on stderr says the
 // game runs silent and why.
-//
-// For measurement only: when PLUMVANE_AUDIO_TIMES names a file at midiOutOpen, the output
-// writes into it at close the device's rate and buffer, the soundfont, and for each note-on the
-// times (CLOCK_MONOTONIC, ns) it was sent, reached the synthesiser, and was first rendered.
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,24 +46,12 @@ enum class SynthState { Starting, Playing, Failed };
 // midiOutReset while the synthesiser starts; not a short message (those use 24 bits).
 constexpr uint32_t kQueuedReset = 0xFF000000u;
 
-int64_t NowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-struct NoteTimes {
-    uint32_t message;
-    int64_t sent, played, rendered;
-};
-
 }  // namespace
 
 struct HMIDIOUT__ {
     SDL_AudioDeviceID device = 0;
     bool audioStarted = false;
     int rate = 0;
-    int bufferFrames = 0;
     std::unique_ptr<Limiter> limiter;
     // Written by the worker before it sets the state to Playing, and read only after that.
     std::unique_ptr<Synth> synth;
@@ -77,10 +60,6 @@ struct HMIDIOUT__ {
     std::mutex queueLock;
     std::vector<uint32_t> queued;
     std::thread worker;
-    // Measurement: the file to write, and the note-ons so far (under the device's lock).
-    std::string timesPath;
-    std::vector<NoteTimes> times;
-    size_t timesRendered = 0;
 
     HMIDIOUT__() = default;
     HMIDIOUT__(const HMIDIOUT__&) = delete;
@@ -90,24 +69,8 @@ struct HMIDIOUT__ {
     ~HMIDIOUT__() {
         if (worker.joinable()) worker.join();
         if (device != 0) SDL_CloseAudioDevice(device);
-        WriteTimes();
         synth.reset();
         if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-
-    void WriteTimes() const {
-        if (timesPath.empty()) return;
-        FILE* file = std::fopen(timesPath.c_str(), "w");
-        if (file == nullptr) return;
-        std::fprintf(file, "device %d %d\n", rate, bufferFrames);
-        if (synth != nullptr) std::fprintf(file, "soundfont %s\n", synth->soundfontPath.c_str());
-        for (const NoteTimes& t : times) {
-            std::fprintf(file, "noteon %u %u %u %lld %lld %lld\n", t.message & 0x0F,
-                         t.message >> 8 & 0x7F, t.message >> 16 & 0x7F,
-                         static_cast<long long>(t.sent), static_cast<long long>(t.played),
-                         static_cast<long long>(t.rendered));
-        }
-        std::fclose(file);
     }
 };
 
@@ -124,10 +87,6 @@ constexpr size_t kMaxQueued = 1 << 16;
 std::mutex registryLock;
 std::vector<std::unique_ptr<HMIDIOUT__>> registry;
 
-bool IsNoteOn(uint32_t message) {
-    return (message & 0xF0) == 0x90 && (message >> 16 & 0x7F) != 0;
-}
-
 void Render(void* userData, Uint8* stream, int length) {
     auto* out = static_cast<HMIDIOUT__*>(userData);
     if (out->state.load(std::memory_order_acquire) != SynthState::Playing) {
@@ -138,24 +97,15 @@ void Render(void* userData, Uint8* stream, int length) {
     float* samples = reinterpret_cast<float*>(stream);
     fluid_synth_write_float(out->synth->synth, frames, samples, 0, 2, samples, 1, 2);
     out->limiter->Process(samples, frames);
-    if (out->timesRendered < out->times.size()) {
-        int64_t now = NowNs();
-        for (; out->timesRendered < out->times.size(); ++out->timesRendered) {
-            out->times[out->timesRendered].rendered = now;
-        }
-    }
 }
 
 // Plays one message, or a queued reset, under the device's lock (the callback renders under it).
-void Play(HMIDIOUT__& out, uint32_t message, int64_t sent) {
+void Play(HMIDIOUT__& out, uint32_t message) {
     SDL_LockAudioDevice(out.device);
     if (message == kQueuedReset) {
         fluid_synth_all_notes_off(out.synth->synth, -1);
     } else {
         PlayShortMessage(out.synth->synth, message);
-        if (!out.timesPath.empty() && IsNoteOn(message)) {
-            out.times.push_back({message, sent, NowNs(), 0});
-        }
     }
     SDL_UnlockAudioDevice(out.device);
 }
@@ -183,9 +133,7 @@ void StartSynthesiser(HMIDIOUT__* out, std::unique_ptr<Synth> synth) {
         return;
     }
     out->synth = std::move(synth);
-    // The queue's send times are not kept; a note-on from it counts from now.
-    int64_t now = NowNs();
-    for (uint32_t message : out->queued) Play(*out, message, now);
+    for (uint32_t message : out->queued) Play(*out, message);
     out->queued = {};
     out->state.store(SynthState::Playing, std::memory_order_release);
     // What the soundfont's parsing freed stays in this thread's malloc arena unless handed back.
@@ -199,11 +147,6 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 // Opens the audio device and starts the synthesiser's worker, or gives the reason why not.
 std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
     auto out = std::make_unique<HMIDIOUT__>();
-    if (const char* path = std::getenv("PLUMVANE_AUDIO_TIMES"); path != nullptr && *path != 0) {
-        out->timesPath = path;
-        out->times.reserve(4096);
-    }
-
     snd_lib_error_set_handler(QuietAlsa);
     bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     out->audioStarted = started;
@@ -235,7 +178,6 @@ std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
     std::unique_ptr<Synth> synth = OpenSoundfont(why);
     if (synth == nullptr) return nullptr;
     out->rate = have.freq;
-    out->bufferFrames = have.samples;
     out->limiter = std::make_unique<Limiter>(have.freq);
     out->worker = std::thread(StartSynthesiser, out.get(), std::move(synth));
     SDL_PauseAudioDevice(out->device, 0);
@@ -245,7 +187,6 @@ std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
 // Sends a message or a reset: played at once when the synthesiser is ready, queued while it
 // starts, dropped once it has failed.
 MMRESULT Send(HMIDIOUT handle, uint32_t message) {
-    int64_t sent = NowNs();
     std::lock_guard<std::mutex> guard(registryLock);
     HMIDIOUT__* out = FindLive(registry, handle);
     if (out == nullptr) return MMSYSERR_INVALHANDLE;
@@ -259,7 +200,7 @@ MMRESULT Send(HMIDIOUT handle, uint32_t message) {
         }
     }
     if (state == SynthState::Failed) return MMSYSERR_NODRIVER;
-    Play(*out, message, sent);
+    Play(*out, message);
     return MMSYSERR_NOERROR;
 }
 

@@ -1,11 +1,10 @@
-// user32 windows on SDL2: window creation and destruction, showing and raising, client and
-// screen size, the caption, icons and cursors. The class registry, the user-data slot, IsWindow
-// and DefWindowProcA are platform/common/window.cpp's.
+// user32 windows on SDL2: making and freeing windows, showing and raising, client and screen
+// size, the caption, icons and cursors. The class registry, the creation messages,
+// DestroyWindow, the user-data slot, IsWindow and DefWindowProcA are platform/common/window.cpp's.
 //
 // Implemented: LoadIconA (the program's compiled-in icons; the class icon becomes the window's),
-// LoadCursorA (the system cursors only), CreateWindowExA (WM_NCCREATE and WM_CREATE sent with a
-// CREATESTRUCTA, failure on FALSE / -1 from them; WS_VISIBLE; WS_THICKFRAME makes the window
-// resizable; WS_POPUP without WS_CAPTION or WS_THICKFRAME makes it borderless), DestroyWindow,
+// LoadCursorA (the system cursors only), CreateWindowExA (WS_VISIBLE; WS_THICKFRAME makes the
+// window resizable; WS_POPUP without WS_CAPTION or WS_THICKFRAME makes it borderless),
 // ShowWindow (every command shows; SW_SHOWNORMAL also restores), BringWindowToTop,
 // GetClientRect, GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN), SetWindowTextA.
 // Ignored: extended styles, parent windows, menus, the class background, cursors, CW_USEDEFAULT.
@@ -176,6 +175,15 @@ WindowCore& Core(HWND window) {
     return *window;
 }
 
+void ReleaseWindow(HWND window) {
+    // Whatever is still queued for the window dies with it; SDL's own pending events for it
+    // find no window any more and are dropped as they come.
+    std::erase_if(platform_linux::MessageQueue(),
+                  [&](const MSG& msg) { return msg.hwnd == window; });
+    SDL_DestroyWindow(window->sdl);
+    EraseLive(platform_linux::Windows().windows, window);
+}
+
 }  // namespace platform_common
 
 using namespace platform_linux;
@@ -242,43 +250,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 
     CreateStruct create{param, instance, menu,        parent,     height,    width,
                         y,     x,        LONG(style), windowName, className, exStyle};
-    auto createParam = reinterpret_cast<LPARAM>(&create);
-    if (!Send(window, WM_NCCREATE, 0, createParam)) {
-        Send(window, WM_NCDESTROY);
-        SDL_DestroyWindow(sdl);
-        EraseLive(Windows().windows, window);
-        KeepReason("the window procedure refused WM_NCCREATE");
-        return nullptr;
-    }
-    if (Send(window, WM_CREATE, 0, createParam) == -1) {
-        DestroyWindow(window);
-        KeepReason("the window procedure refused WM_CREATE");
-        return nullptr;
-    }
-    // The procedure may have destroyed the window while it was being created.
-    if (LiveWindow(window) == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return nullptr;
-    }
+    if (SendCreation(window, create) == nullptr) return nullptr;
     if (style & WS_VISIBLE) ShowWindow(window, SW_SHOWNORMAL);
     return window;
-}
-
-BOOL WINAPI DestroyWindow(HWND window) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr || live->destroying) {
-        KeepError(kErrorInvalidWindowHandle);
-        return FALSE;
-    }
-    live->destroying = true;
-    Send(live, WM_DESTROY);
-    Send(live, WM_NCDESTROY);
-    // Whatever is still queued for the window dies with it; SDL's own pending events for it
-    // find no window any more and are dropped as they come.
-    std::erase_if(MessageQueue(), [&](const MSG& msg) { return msg.hwnd == live; });
-    SDL_DestroyWindow(live->sdl);
-    EraseLive(Windows().windows, live);
-    return TRUE;
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {

@@ -12,7 +12,7 @@
 //
 // Runs in the page (loaded before the program, as PlumvaneGl) and in Node for the tests: the
 // WebGL context is passed in, so a recording stand-in can take its place.
-var PlumvaneGl = (function () {
+var PlumvaneGl = (function() {
   'use strict';
 
   const GL_QUADS = 0x0007;
@@ -84,8 +84,10 @@ var PlumvaneGl = (function () {
       const gl = this.gl;
       const program = gl.createProgram();
       // (No destructuring in for-of here: Emscripten's optimiser mangles it.)
-      const stages = [{type: gl.VERTEX_SHADER, source: kVertexShader},
-                      {type: gl.FRAGMENT_SHADER, source: kFragmentShader}];
+      const stages = [
+        {type: gl.VERTEX_SHADER, source: kVertexShader},
+        {type: gl.FRAGMENT_SHADER, source: kFragmentShader}
+      ];
       for (const stage of stages) {
         const type = stage.type, source = stage.source;
         const shader = gl.createShader(type);
@@ -163,8 +165,10 @@ var PlumvaneGl = (function () {
       if (capability === GL_TEXTURE_2D) {
         this.texturing = on;
       } else if (capability === GL_BLEND) {
-        if (on) this.gl.enable(this.gl.BLEND);
-        else this.gl.disable(this.gl.BLEND);
+        if (on)
+          this.gl.enable(this.gl.BLEND);
+        else
+          this.gl.disable(this.gl.BLEND);
       } else {
         this.Fail(GL_INVALID_ENUM);
       }
@@ -235,8 +239,8 @@ var PlumvaneGl = (function () {
       if (level < 0 || width < 0 || height < 0 || border !== 0) return this.Fail(GL_INVALID_VALUE);
       if (this.boundTexture === 0) return this.Fail(GL_INVALID_OPERATION);
       const gl = this.gl;
-      gl.texImage2D(gl.TEXTURE_2D, level, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
-                    pixels);
+      gl.texImage2D(
+          gl.TEXTURE_2D, level, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
       if (level === 0) this.textures.get(this.boundTexture).hasImage = width > 0 && height > 0;
     }
 

@@ -9,7 +9,7 @@
 // channel pressure, pitch bend. Ignored: running status, system messages.
 //
 // Runs in the page (loaded before the program, as PlumvaneMidi) and in Node for the tests.
-var PlumvaneMidi = (function () {
+var PlumvaneMidi = (function() {
   'use strict';
 
   // Four voices at full velocity plus reverb stay below full scale at this gain.
@@ -153,8 +153,8 @@ var PlumvaneMidi = (function () {
       case 0x80:
         return synth.midiNoteOff(channel, data1);
       case 0x90:
-        return data2 === 0 ? synth.midiNoteOff(channel, data1)
-                           : synth.midiNoteOn(channel, data1, data2);
+        return data2 === 0 ? synth.midiNoteOff(channel, data1) :
+                             synth.midiNoteOn(channel, data1, data2);
       case 0xa0:
         return synth.midiKeyPressure(channel, data1, data2);
       case 0xb0:

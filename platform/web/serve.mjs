@@ -45,8 +45,10 @@ export function Serve(folder, port = 0) {
       'Content-Length': size,
       'Cache-Control': 'no-cache',
     });
-    if (request.method === 'HEAD') response.end();
-    else createReadStream(file).pipe(response);
+    if (request.method === 'HEAD')
+      response.end();
+    else
+      createReadStream(file).pipe(response);
   });
   return new Promise((resolveListen, reject) => {
     server.once('error', reject);

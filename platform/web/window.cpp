@@ -1,15 +1,14 @@
-// user32 windows on the page's canvas: window creation and destruction, showing and raising,
-// client and screen size, the caption, icons and cursors. The class registry, the user-data
-// slot, IsWindow and DefWindowProcA are platform/common/window.cpp's.
+// user32 windows on the page's canvas: making and freeing the window, showing and raising,
+// client and screen size, the caption, icons and cursors. The class registry, the creation
+// messages, DestroyWindow, the user-data slot, IsWindow and DefWindowProcA are
+// platform/common/window.cpp's.
 //
 // Implemented: LoadIconA (a page has no icon resources: always null), LoadCursorA (the arrow),
-// CreateWindowExA (one window, the canvas, sized to the client size asked for; WM_NCCREATE and
-// WM_CREATE sent with a CREATESTRUCTA, failure on FALSE / -1 from them), DestroyWindow,
-// GetClientRect (the canvas's drawing buffer), GetSystemMetrics(SM_CXSCREEN /
-// SM_CYSCREEN: the page's viewport), SetWindowTextA (the page title).
-// Ignored: styles (the canvas has no frame: the outer size is the client size), position
-// (the page centres the canvas), ShowWindow and BringWindowToTop (the canvas is always shown),
-// parent windows, menus, cursors.
+// CreateWindowExA (one window, the canvas, sized to the client size asked for), GetClientRect (the
+// canvas's drawing buffer), GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN: the page's viewport),
+// SetWindowTextA (the page title). Ignored: styles (the canvas has no frame: the outer size is the
+// client size), position (the page centres the canvas), ShowWindow and BringWindowToTop (the canvas
+// is always shown), parent windows, menus, cursors.
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -58,6 +57,11 @@ WindowCore& Core(HWND window) {
     return *window;
 }
 
+// The canvas keeps its last picture.
+void ReleaseWindow(HWND) {
+    platform_web::Windows().window.reset();
+}
+
 }  // namespace platform_common
 
 using namespace platform_web;
@@ -102,26 +106,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 
     CreateStruct create{param, instance, menu,        parent,     height,    width,
                         y,     x,        LONG(style), windowName, className, exStyle};
-    auto lParam = reinterpret_cast<LPARAM>(&create);
-    if (!Send(window, WM_NCCREATE, 0, lParam) || Send(window, WM_CREATE, 0, lParam) == -1) {
-        DestroyWindow(window);
-        KeepReason("the window's procedure refused its creation");
-        return nullptr;
-    }
-    return window;
-}
-
-BOOL WINAPI DestroyWindow(HWND window) {
-    HWND live = LiveWindow(window);
-    if (live == nullptr) {
-        KeepError(kErrorInvalidWindowHandle);
-        return FALSE;
-    }
-    Send(live, WM_DESTROY);
-    Send(live, WM_NCDESTROY);
-    // The canvas keeps its last picture.
-    Windows().window.reset();
-    return TRUE;
+    return SendCreation(window, create);
 }
 
 BOOL WINAPI ShowWindow(HWND window, int) {

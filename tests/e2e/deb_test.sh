@@ -50,6 +50,7 @@ desktop=/usr/share/applications/$ID.desktop
 [ -f "$desktop" ] || fail "the package installs no menu entry $desktop"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ *%[a-zA-Z]//g')
 [ -n "$exec_line" ] || fail "the menu entry has no Exec line"
+# shellcheck disable=SC2086 # split into fields
 set -- $exec_line
 program=$(PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games command -v "$1") ||
     fail "the menu entry's command \"$1\" is not on the desktop's PATH"

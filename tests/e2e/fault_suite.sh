@@ -8,8 +8,8 @@
 GAME=$1
 XCLOSE=$2
 TEXTURE_LIMIT=$3
-XVFB_HELPER="$(dirname "$0")/../support/xvfb.sh"
-. "$XVFB_HELPER"
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
 
 [ -x "$GAME" ] || fail "the game is not at $GAME"
 [ -f "$TEXTURE_LIMIT" ] || fail "the texture-limit library is not at $TEXTURE_LIMIT"
@@ -77,14 +77,16 @@ crashed() {
 echo "| case | expected | got | result |"
 echo "|---|---|---|---|"
 
-# row NAME EXPECTED CASE: runs the function CASE, which sets GOT and returns 0 for a pass, adds
-# what every case must give (no crash, no hang, no process left behind) and prints the row.
+# row NAME EXPECTED CASE [ARGUMENTS...]: runs the function CASE with the arguments, which sets
+# GOT and returns 0 for a pass, adds what every case must give (no crash, no hang, no process
+# left behind) and prints the row.
 row() {
-    name=$1 expected=$2
-    OUT=$WORK/game.out ERR=$WORK/game.err CODE= LEFT= GOT=
+    name=$1 expected=$2 check=$3
+    shift 3
+    OUT=$WORK/game.out ERR=$WORK/game.err CODE='' LEFT='' GOT=''
     : >"$OUT"
     : >"$ERR"
-    if "$3"; then result=pass; else result=FAIL; fi
+    if "$check" "$@"; then result=pass; else result=FAIL; fi
     if [ "$CODE" = running ]; then
         GOT="$GOT; still running after the deadline" result=FAIL
     elif [ -n "$CODE" ] && crashed; then
@@ -210,6 +212,7 @@ fi
 # /usr/share/sounds, with $1 (if given) written there as the default soundfont.
 SOUNDS=/usr/share/sounds
 run_game_without_soundfont() {
+    # shellcheck disable=SC2016 # expanded by the inner shell
     setsid unshare -m sh -c '
         mount -t tmpfs none "$1" || exit 99
         if [ -n "$2" ]; then mkdir -p "$1/sf2" && printf "%s" "$2" >"$1/sf2/default-GM.sf2"; fi
@@ -304,16 +307,17 @@ case_sigterm_gl_box() {
 }
 row "SIGTERM while the GL error box is up" "box gone, exit 103 within 3 s" case_sigterm_gl_box
 
+# $1: the signal.
+case_signal_playing() {
+    run_game
+    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    kill -"$1" "$GAME_PID"
+    finish 2000
+    GOT="exit $CODE"
+    [ "$CODE" = 0 ]
+}
 for signal in INT TERM HUP; do
-    eval "case_sig${signal}_playing() {
-        run_game
-        if ! playing 15000; then finish 0; GOT=\"never played (exit \$CODE)\"; return 1; fi
-        kill -$signal \"\$GAME_PID\"
-        finish 2000
-        GOT=\"exit \$CODE\"
-        [ \"\$CODE\" = 0 ]
-    }"
-    row "SIG$signal while playing" "exit 0 within 2 s" "case_sig${signal}_playing"
+    row "SIG$signal while playing" "exit 0 within 2 s" case_signal_playing "$signal"
 done
 
 case_key_flood() {
@@ -379,20 +383,21 @@ case_box_closed() {
     ends_with_reason 1
 }
 row "a display without GLX, box closed" "exit 1, reason once on stderr" case_box_closed
+# $1: the signal.
+case_signal_box() {
+    run_game
+    window_up 10000 Plumvane || { finish 0; GOT="no box (exit $CODE)"; return 1; }
+    kill -"$1" "$GAME_PID"
+    ends_with_reason 1 || return 1
+    if "$XCLOSE" -prefix title Plumvane >/dev/null 2>&1; then
+        GOT="$GOT; the box is still on screen"
+        return 1
+    fi
+    GOT="$GOT; box gone"
+}
 for signal in INT TERM HUP; do
-    eval "case_sig${signal}_box() {
-        run_game
-        window_up 10000 Plumvane || { finish 0; GOT=\"no box (exit \$CODE)\"; return 1; }
-        kill -$signal \"\$GAME_PID\"
-        ends_with_reason 1 || return 1
-        if \"\$XCLOSE\" -prefix title Plumvane >/dev/null 2>&1; then
-            GOT=\"\$GOT; the box is still on screen\"
-            return 1
-        fi
-        GOT=\"\$GOT; box gone\"
-    }"
     row "SIG$signal while the no-GLX box is up" "box gone, exit 1 within 3 s" \
-        "case_sig${signal}_box"
+        case_signal_box "$signal"
 done
 stop_xvfb
 

@@ -27,6 +27,7 @@ while :; do
     sleep 0.1
 done
 client=$(echo "$geometry" | sed -n 's/^client //p')
+# shellcheck disable=SC2086 # split into fields
 set -- $client
 [ "$3" -lt 900 ] && [ "$4" -lt 520 ] ||
     fail "client area ${3} x ${4} is not smaller than the 900 x 520 frame"

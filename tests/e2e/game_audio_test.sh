@@ -33,6 +33,7 @@ measure=$(od -An -v -f "$WORK/audio.raw" | awk '
     { for (i = 1; i <= NF; i++) { x = $i + 0; if (x < 0) x = -x; if (x > peak) peak = x;
                                   sum += x * x; n++ } }
     END { if (n == 0) n = 1; printf "%.4f %.4f %.2f\n", peak, sqrt(sum / n), n / 88200 }')
+# shellcheck disable=SC2086 # split into fields
 set -- $measure
 peak=$1 rms=$2 seconds=$3
 echo "recorded $seconds s: peak $peak, RMS $rms"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2086 # the colours and probe results are lists of numbers, split into words
 # The whole game on screen: the real program under a private Xvfb, played with one key press
 # and watched through screenshots read pixel by pixel. Every wait polls for what should appear,
 # with a generous deadline, so a slow machine makes the test slower but not wrong.
@@ -80,6 +81,7 @@ keep() {
 probe() {
     result=$("$PROBE" "$WORK/now.ppm" "$@") || fail "ppm_probe could not read the screenshot"
     set -- $result
+    # shellcheck disable=SC2034 # all of the box, though no check reads MIN_Y and MAX_Y yet
     COUNT=$1 MEAN_X=$2 MEAN_Y=$3 MIN_X=$4 MIN_Y=$5 MAX_X=$6 MAX_Y=$7
 }
 
@@ -144,7 +146,7 @@ playing() {
     [ "$TOP_COUNT" -gt 150 ] && start_hidden
 }
 started=
-for attempt in 1 2 3; do
+for _ in 1 2 3; do
     xdotool key --window "$WIN" space
     if poll 4000 playing; then
         started=1

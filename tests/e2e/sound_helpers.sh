@@ -1,3 +1,5 @@
+# shellcheck shell=sh
+# shellcheck disable=SC2034 # what it sets is read by the scripts that source it
 # Shared by the end-to-end sound scripts, sourced after xvfb.sh: the game recorded through SDL's
 # disk driver, flaps sent with xdotool, and the recording measured.
 

@@ -23,6 +23,7 @@ close_window 5000 "the game still runs 5 s after the close request"
 [ "$EXIT_CODE" -eq 0 ] || fail "the game exited with code $EXIT_CODE"
 
 # The disk driver keeps the pace the machine allows; the part at rest is the first 25 s of it.
+# shellcheck disable=SC2046 # split into fields
 set -- $(measure_recording 25)
 peak=$1 longest=$2 seconds=$3
 echo "recorded $seconds s: peak $peak, longest silence at rest $longest ms"

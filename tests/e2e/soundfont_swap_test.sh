@@ -29,6 +29,7 @@ grep -v -e "SDL disk i/o audio driver" -e "Writing to file" "$WORK/game.err" >"$
 [ ! -s "$WORK/said" ] || fail "the game wrote on stderr: $(cat "$WORK/said")"
 pass "10 s of play with the soundfont replaced and removed, then exit code 0"
 
+# shellcheck disable=SC2046 # split into fields
 set -- $(measure_recording 0)
 awk -v p="$1" 'BEGIN { exit !(p > 0.05 && p < 1) }' || fail "the recording's peak is $1"
 pass "the recording ($3 s) is heard and below full scale: peak $1"

@@ -252,40 +252,6 @@ TEST_F(LinuxMidiOut, WhatIsSentWhileTheSynthesiserStartsIsPlayedInOrder) {
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
 }
 
-TEST_F(LinuxMidiOut, TheTimesVariableLogsEachNoteOnFromSendingToRendering) {
-    std::string times = output + ".times";
-    setenv("PLUMVANE_AUDIO_TIMES", times.c_str(), 1);
-    HMIDIOUT out = nullptr;
-    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    unsetenv("PLUMVANE_AUDIO_TIMES");
-    SDL_Delay(300);
-    EXPECT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);
-    EXPECT_EQ(midiOutShortMsg(out, 0x003C90), MMSYSERR_NOERROR);  // a note-off: not logged
-    SDL_Delay(100);
-    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
-
-    std::ifstream file(times);
-    std::string word;
-    int rate = 0, buffer = 0;
-    ASSERT_TRUE(file >> word >> rate >> buffer);
-    EXPECT_EQ(word, "device");
-    EXPECT_GT(rate, 0);
-    EXPECT_GT(buffer, 0);
-    std::string soundfont;
-    ASSERT_TRUE(file >> word >> soundfont);
-    EXPECT_EQ(word, "soundfont");
-    EXPECT_EQ(access(soundfont.c_str(), R_OK), 0) << soundfont;
-    int channel = -1, note = -1, velocity = -1;
-    long long sent = 0, played = 0, rendered = 0;
-    ASSERT_TRUE(file >> word >> channel >> note >> velocity >> sent >> played >> rendered);
-    EXPECT_EQ(word, "noteon");
-    EXPECT_EQ(std::vector<int>({channel, note, velocity}), std::vector<int>({0, 0x3C, 0x64}));
-    EXPECT_LE(sent, played);
-    EXPECT_LE(played, rendered);
-    EXPECT_FALSE(file >> word) << "one note-on, one line";
-    unlink(times.c_str());
-}
-
 TEST(Limiter, KeepsEveryBurstBelowTheLimitAndLeavesQuietSoundAlone) {
     struct Case {
         const char* name;

@@ -62,17 +62,28 @@ TEST_F(LayerTest, ProcedureRefusingCreationFailsIt) {
         const char* what;
         LRESULT ncCreate;
         LRESULT create;
+        bool destroyed;  // by the procedure, within WM_CREATE
         std::vector<UINT> messages;
     };
     const Case cases[] = {
-        {"WM_NCCREATE answered FALSE", FALSE, 0, {WM_NCCREATE, WM_NCDESTROY}},
-        {"WM_CREATE answered -1", TRUE, -1, {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
+        {"WM_NCCREATE answered FALSE", FALSE, 0, false, {WM_NCCREATE, WM_NCDESTROY}},
+        {"WM_CREATE answered -1",
+         TRUE,
+         -1,
+         false,
+         {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
+        {"destroyed within WM_CREATE",
+         TRUE,
+         0,
+         true,
+         {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         received.clear();
         ncCreateResult = c.ncCreate;
         createResult = c.create;
+        destroyOnCreate = c.destroyed;
         EXPECT_EQ(Make("Refused"), nullptr);
         EXPECT_EQ(ReceivedMessages(), c.messages);
         ASSERT_FALSE(received.empty());

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shared by the window tests: checks that quick clicks each flap, double clicks included. Source
 # it; DISPLAY must be set and fail, pass and now_ms defined (tests/support/xvfb.sh), and xdotool and
 # ImageMagick's import installed.
@@ -18,6 +19,7 @@ check_quick_clicks_flap() {
     bird_y() {
         import -window "$window" -depth 8 ppm:"$shot" 2>/dev/null ||
             fail "import could not photograph the window"
+        # shellcheck disable=SC2046 # split into fields
         set -- $("$2" "$shot" 0 0 "$WIDTH" "$HEIGHT" 250 201 40 12)
         BIRD_COUNT=$1 BIRD_Y=$3
     }

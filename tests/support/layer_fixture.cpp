@@ -8,6 +8,7 @@
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     received.push_back({window, message});
     if (message == WM_NCCREATE) return ncCreateResult;
+    if (message == WM_CREATE && destroyOnCreate) DestroyWindow(window);
     if (message == WM_CREATE) return createResult;
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -63,6 +64,7 @@ void LayerTest::SetUp() {
     received.clear();
     ncCreateResult = TRUE;
     createResult = 0;
+    destroyOnCreate = false;
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = RecordingProc;

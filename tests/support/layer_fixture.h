@@ -1,6 +1,6 @@
 // The Linux layer on a real X server (Xvfb, no window manager): a recording window class, a
 // fixture that registers it and destroys what a test made, and helpers to pump the queue and to
-// ask tools/xclose (named by XCLOSE) what the desktop sees.
+// ask support/xclose (named by XCLOSE) what the desktop sees.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@ struct Received {
 inline std::vector<Received> received;
 inline LRESULT ncCreateResult = TRUE;
 inline LRESULT createResult = 0;
+// The procedure destroys its window while handling WM_CREATE.
+inline bool destroyOnCreate = false;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 std::vector<UINT> ReceivedMessages();
@@ -32,7 +34,7 @@ struct XcloseResult {
     int status;
     std::string output;
 };
-// Runs tools/xclose on the test's display, e.g. Xclose("-prefix title Caf").
+// Runs support/xclose on the test's display, e.g. Xclose("-prefix title Caf").
 XcloseResult Xclose(const std::string& arguments);
 
 // Takes messages until one of the given kind comes, for at most timeoutMs; returns all taken.

@@ -1,3 +1,5 @@
+# shellcheck shell=sh
+# shellcheck disable=SC2034 # what it sets is read by the scripts that source it
 # Shared by the window tests: checks the icon a window shows its desktop. Source it; DISPLAY must
 # be set and fail defined (tests/support/xvfb.sh).
 

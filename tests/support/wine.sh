@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shared by the tests under Wine: readies a fresh prefix in $WORK for the loader in $WINE (the
 # 64-bit loader itself, /usr/lib/wine/wine64, so that Debian's wrapper does not ask for the 32-bit
 # one; tests/CMakeLists.txt finds it). Source it after xvfb.sh; call use_wine before anything runs

@@ -1,5 +1,7 @@
+# shellcheck shell=sh
+# shellcheck disable=SC2034 # what it sets is read by the scripts that source it
 # Shared by the end-to-end scripts: a private Xvfb, the game as a child process, waits on its
-# window, and cleanup. Scripts that drive the window set XCLOSE (the path of tools/xclose) before
+# window, and cleanup. Scripts that drive the window set XCLOSE (the path of xclose, tests/support) before
 # sourcing this. Every helper either succeeds or ends the script through fail with a message
 # saying what went wrong.
 

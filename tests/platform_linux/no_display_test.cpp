@@ -1,5 +1,5 @@
 // Without a display: window creation fails with a reason GetLastError can word, and a message
-// box, which cannot be shown, writes its title and text to standard error.
+// box, which cannot be shown, fails with 0 and writes nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-// kernel32 module and error text, and the message box, for the tests.
+// kernel32 module handle, and the errors kept for GetLastError and FormatMessageA, for the tests.
 #include <cstring>
 
 #include "platform/fake/fake.h"
@@ -7,14 +7,14 @@
 namespace fake {
 namespace {
 
-struct System {
+struct Errors {
     DWORD lastError = 0;
     std::string reason;
 };
 
-System& State() {
-    static System system;
-    return system;
+Errors& State() {
+    static Errors errors;
+    return errors;
 }
 
 }  // namespace
@@ -26,9 +26,8 @@ void KeepError(const std::string& reason) {
     State().reason = reason;
 }
 
-void ResetSystem() {
-    State() = System{};
-    ResetContexts();
+void ResetErrors() {
+    State() = Errors{};
 }
 
 }  // namespace detail
@@ -54,10 +53,4 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD 
     std::memcpy(buffer, state.reason.data(), length);
     buffer[length] = 0;
     return length;
-}
-
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    fake::Record(
-        {"MessageBoxA", {fake::detail::Id(owner), type}, {}, std::string(caption) + "|" + text});
-    return 1;
 }
