@@ -103,7 +103,11 @@ var PlumvaneShell = (function () {
     if (button !== null) {
       if (document.fullscreenEnabled) {
         button.hidden = false;
-        button.addEventListener('click', ToggleFullscreen);
+        button.addEventListener('click', () => {
+          // Without the focus, the space bar flaps rather than pressing the button again.
+          button.blur();
+          ToggleFullscreen();
+        });
       }
     }
     Layout();
