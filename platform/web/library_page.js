@@ -310,7 +310,9 @@ mergeInto(LibraryManager.library, {
       Module['plumvaneMidi'] = midi;
       // Built once the first frame is up, so that neither the first frame nor the first flap
       // waits for it; the first gesture then only resumes the audio.
-      requestAnimationFrame(() => requestAnimationFrame(() => midi.Prepare()));
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        midi.Prepare().then(() => PlumvaneShell.Install());
+      }));
     }
     return 1;
   },

@@ -113,13 +113,16 @@ var PlumvaneShell = (function () {
     Layout();
     // Keys reach the game without a click first, even in a game host's frame.
     window.focus();
-    if ('serviceWorker' in navigator && window.isSecureContext) {
-      window.addEventListener('load', () => {
-        navigator.serviceWorker.register('sw.js').catch((error) => {
-          console.log('Plumvane will not play offline: ' + error.message);
-        });
-      });
-    }
+  }
+
+  // Registers the service worker, which fetches every published file for the cache. Called once
+  // the page has fetched the synthesiser (or failed to), so that its files come from the HTTP
+  // cache rather than over the network a second time.
+  function Install() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+      console.log('Plumvane will not play offline: ' + error.message);
+    });
   }
 
   // The game has taken its first input: the lines that cover the canvas give way.
@@ -141,7 +144,7 @@ var PlumvaneShell = (function () {
   // The page loads this after the elements it arranges.
   if (typeof document === 'object') Start();
 
-  return {Fit, Layout, OnResize, Playing, Report, kWidth, kHeight};
+  return {Fit, Install, Layout, OnResize, Playing, Report, kWidth, kHeight};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = PlumvaneShell;

@@ -11,8 +11,9 @@ const kOptional = [@OPTIONAL@];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => Promise.all(kFiles.map((file) => {
-    // Past the browser's HTTP cache: this build's bytes, not an older build's.
-    const added = cache.add(new Request(file, {cache: 'reload'}));
+    // Checked with the server: this build's bytes, not an older build's, and not fetched again
+    // where the page has just fetched them.
+    const added = cache.add(new Request(file, {cache: 'no-cache'}));
     return kOptional.includes(file) ? added.catch(() => {}) : added;
   }))).then(() => self.skipWaiting()));
 });
