@@ -32,6 +32,11 @@ function Check(holds, text) {
 mkdirSync(shotDir, {recursive: true});
 const chromium = await Launch(buildDir);
 const {browser, server, url} = chromium;
+// How often the server sent each file whole (not a 304 to a revalidation).
+const sentWhole = new Map();
+server.on('request', (request, response) => response.on('finish', () => {
+  if (response.statusCode === 200) sentWhole.set(request.url, (sentWhole.get(request.url) || 0) + 1);
+}));
 
 // Each animation frame's time, and the time of the first frame the game drew, kept by the page.
 function WatchFrames() {
@@ -305,6 +310,11 @@ try {
       const names = await caches.keys();
       return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0;
     });
+    const soundfontSent = [...sentWhole].filter(([path]) => /\.sf[23]$/.test(path))
+                              .reduce((total, [, count]) => total + count, 0);
+    Check(soundfontSent <= Object.keys(pages).length,
+          `the soundfont was sent ${soundfontSent} times to ${Object.keys(pages).length} pages ` +
+          'and the service worker: the service worker took it from the browser\'s cache');
     server.closeAllConnections();
     server.close();
     await page.setOfflineMode(true);
