@@ -4,6 +4,6 @@
 SOURCE=$1
 TEST=$2
 SHOTS=$3
-"$SOURCE/build-web" >"$SHOTS.build.log" 2>&1 ||
+"$SOURCE/build-web" --no-setup >"$SHOTS.build.log" 2>&1 ||
     { cat "$SHOTS.build.log"; echo "FAIL: ./build-web failed"; exit 1; }
 exec node "$SOURCE/tests/web/$TEST" "$SOURCE/build-wasm" "$SHOTS"

@@ -6,7 +6,7 @@
 SOURCE=$1
 MIX=$2
 WORK=$3
-"$SOURCE/build-web" >"$WORK.build.log" 2>&1 ||
+"$SOURCE/build-web" --no-setup >"$WORK.build.log" 2>&1 ||
     { cat "$WORK.build.log"; echo "FAIL: ./build-web failed"; exit 1; }
 soundfont=
 for file in "$SOURCE"/build-wasm/site/*.sf2 "$SOURCE"/build-wasm/site/*.sf3; do
