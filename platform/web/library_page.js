@@ -308,6 +308,7 @@ mergeInto(LibraryManager.library, {
       midi.onFailure = (why) => PlumvaneShell.Report('Plumvane plays without sound: ' + why);
       PlumvanePage.midi = midi;
       Module['plumvaneMidi'] = midi;
+      document.addEventListener('visibilitychange', () => midi.SetHidden(document.hidden));
       // Built once the first frame is up, so that neither the first frame nor the first flap
       // waits for it; the first gesture then only resumes the audio.
       requestAnimationFrame(() => requestAnimationFrame(() => {

@@ -9,7 +9,7 @@
 // synthesiser once it runs, so the song sounds with its own instruments from the first note.
 // The output goes through the Linux layer's limiter (limiter.js) to the speakers, with the Linux
 // layer's gain, effects and voices (kSettings). Files that fail to load leave the game silent
-// with one report (onFailure); the next visit tries again.
+// with one report (onFailure); the next visit tries again. A hidden page is silent (SetHidden).
 // Handled: note-off, note-on (velocity 0 as note-off), key pressure, controller, program change,
 // channel pressure, pitch bend. Ignored: running status, system messages.
 //
@@ -123,6 +123,18 @@ var PlumvaneMidi = (function () {
         this.context.resume().catch(() => {});
       }
       return this.Prepare();
+    }
+
+    // A hidden page gets a frame a second at most, which would play the song in bursts: it is
+    // silent until shown again, and then starts with no note left hanging.
+    SetHidden(hidden) {
+      if (this.context === null) return;
+      if (hidden) {
+        this.context.suspend().catch(() => {});
+      } else {
+        this.Reset();
+        this.context.resume().catch(() => {});
+      }
     }
 
     // A file beside the page, or a failure naming it.

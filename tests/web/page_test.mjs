@@ -1,7 +1,12 @@
-// The page's own arithmetic on Node: how the canvas fits a screen, and the output limiter.
+// The page's own parts on Node: how the canvas fits a screen, the output limiter, the server.
 import assert from 'node:assert/strict';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
 import {test} from 'node:test';
+
+import {Serve} from '../../platform/web/serve.mjs';
 
 const require = createRequire(import.meta.url);
 const {Fit} = require('../../platform/web/shell.js');
@@ -53,4 +58,27 @@ test('the limiter keeps every sample under its limit and leaves quieter sound as
   assert.ok(limiter.TakeLowestGain() < 0.3);
   // The gain comes back after the burst: the end is as loud as the signal was.
   assert.ok(Math.max(...loud.left.slice(19000).map(Math.abs)) > 0.79);
+});
+
+test('the server sends a file whole once, then answers an unchanged file with 304', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'plumvane-serve-'));
+  writeFileSync(join(folder, 'index.html'), 'page');
+  const server = await Serve(folder);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  try {
+    const first = await fetch(`${base}/`);
+    assert.equal(first.status, 200);
+    assert.equal(await first.text(), 'page');
+    const tag = first.headers.get('etag');
+    assert.ok(tag);
+    const again = await fetch(`${base}/index.html`, {headers: {'If-None-Match': tag}});
+    assert.equal(again.status, 304);
+    writeFileSync(join(folder, 'index.html'), 'a longer page');
+    assert.equal((await fetch(`${base}/`, {headers: {'If-None-Match': tag}})).status, 200);
+    // Nothing outside the folder.
+    assert.notEqual((await fetch(`${base}/..%2f..%2fetc%2fpasswd`)).status, 200);
+  } finally {
+    server.close();
+    rmSync(folder, {recursive: true, force: true});
+  }
 });
