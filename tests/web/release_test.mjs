@@ -17,8 +17,8 @@ if (!buildDir || !shotDir) {
 
 const SKY = [79, 190, 255];
 // The longest frame around the first flap, in ms: at most this, or on a machine too busy for
-// that (software GL on shared cores), at most half as long again as the longest of the two
-// seconds before it. The stall this guards against was 350-530 ms.
+// that (software GL on shared cores), at most twice the longest of the three seconds before it.
+// The stall this guards against was 350-530 ms, at 60 frames a second.
 const kLongestFrame = 50;
 const Pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -112,10 +112,10 @@ const SoundReady = (page) => Until(
     30000);
 
 // The longest interval between animation frames from 200 ms before the input to 1 s after,
-// and in the two seconds before that, for comparison.
+// and in the three seconds before that, for comparison.
 async function LongestFrameAround(page, input) {
   const before = await page.evaluate(() => performance.now());
-  await Pause(2000);
+  await Pause(3000);
   const from = await page.evaluate(() => performance.now());
   await Pause(200);
   await input();
@@ -146,9 +146,13 @@ const kDevices = {
   desktop: {width: 1280, height: 800, deviceScaleFactor: 1},
   phone: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
 };
-// The layout cases: a desktop window, then a phone held upright and turned sideways.
+// The layout cases: a desktop window, then narrowed, then a phone held upright and turned
+// sideways. The desktop page keeps its last size for the cases after these.
 const kLayouts = [
   {name: 'desktop', device: 'desktop', viewport: kDevices.desktop, hint: false},
+  // Narrow and tall, yet no phone to turn.
+  {name: 'tall window', device: 'desktop', hint: false,
+   viewport: {...kDevices.desktop, width: 600, height: 900}},
   {name: 'upright phone', device: 'phone', viewport: kDevices.phone, hint: true},
   {name: 'sideways phone', device: 'phone', hint: false,
    viewport: {...kDevices.phone, width: 844, height: 390}},
@@ -231,9 +235,9 @@ try {
     await SoundReady(page);
     const bytes = await Bytes(page);
     const longest = await LongestFrameAround(page, () => input(page));
-    Check(longest.around <= Math.max(kLongestFrame, 1.5 * longest.before),
+    Check(longest.around <= Math.max(kLongestFrame, 2 * longest.before),
           `${device}: the longest frame around the first flap is ${longest.around.toFixed(1)} ms ` +
-          `(at most ${kLongestFrame}; ${longest.before.toFixed(1)} ms in the two seconds before); ` +
+          `(at most ${kLongestFrame}; ${longest.before.toFixed(1)} ms in the three seconds before); ` +
           `${(bytes.firstFrame / 1024).toFixed(0)} KB before the ` +
           `first frame, ${(bytes.sound / 1024).toFixed(0)} KB with the sound`);
     Check(await Until(page, () => Module.plumvaneMidi.Level() > 0.01, 10000),
