@@ -117,12 +117,12 @@ var PlumvaneShell = (function () {
 
   // Registers the service worker, which fetches every published file for the cache. Called once
   // the page has fetched the synthesiser (or failed to), so that its files come from the HTTP
-  // cache rather than over the network a second time.
+  // cache rather than over the network a second time. A published new version is looked for
+  // now, not whenever the browser gets round to it: the next visit plays it.
   function Install() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').catch((error) => {
-      console.log('Plumvane will not play offline: ' + error.message);
-    });
+    navigator.serviceWorker.register('sw.js').then((registration) => registration.update())
+        .catch((error) => console.log('Plumvane will not play offline: ' + error.message));
   }
 
   // The game has taken its first input: the lines that cover the canvas give way.

@@ -1,12 +1,15 @@
 // The published page as players meet it, in headless Chromium: the canvas on a desktop and on a
 // phone turned both ways, the frames around the first flap, a lost WebGL context, a synthesiser
-// that fails to load with a gamepad to play, and a second visit without a network.
+// that fails to load with a gamepad to play, a second visit without a network, and a visit
+// after a new version.
 //   node release_test.mjs BUILD_DIR SHOT_DIR
 // BUILD_DIR is what ./build-web made (site/, and npm/ with puppeteer-core); each case keeps a
 // screenshot in SHOT_DIR.
-import {mkdirSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 
+import {Serve} from '../../platform/web/serve.mjs';
 import {Launch} from './chromium.mjs';
 
 const [buildDir, shotDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -16,10 +19,11 @@ if (!buildDir || !shotDir) {
 }
 
 const SKY = [79, 190, 255];
-// The longest frame around the first flap, in ms: at most this, or on a machine too busy for
-// that (software GL on shared cores), at most twice the longest of the three seconds before it.
-// The stall this guards against was 350-530 ms, at 60 frames a second.
-const kLongestFrame = 50;
+// The longest frame around the first flap, in ms: at most 50 (three frames at 60 Hz, which the
+// browser's frame times give as 50.1), or on a machine too busy for that (software GL on shared
+// cores), at most twice the longest of the three seconds before it. The stall this guards
+// against was 350-530 ms, at 60 frames a second.
+const kLongestFrame = 3 * 1000 / 60 + 0.5;
 const Pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 let failures = 0;
@@ -75,9 +79,21 @@ async function Open(context, viewport, expected = /^$/) {
   return page;
 }
 
-// Waits until the check (a function run in the page) holds; false after the time given.
-const Until = (page, check, ms, ...args) =>
-  page.waitForFunction(check, {timeout: ms, polling: 50}, ...args).then(() => true, () => false);
+// Waits until the check (a function run in the page) holds; false after the time given. A page
+// between two documents (a reload) is asked again.
+async function Until(page, check, ms, ...args) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const left = deadline - Date.now();
+    if (left <= 0) return false;
+    try {
+      await page.waitForFunction(check, {timeout: left, polling: 50}, ...args);
+      return true;
+    } catch {
+      await Pause(100);
+    }
+  }
+}
 
 // The share of the canvas's four corners that show the sky, from a screenshot decoded in the page.
 async function SkyCorners(page, name) {
@@ -237,7 +253,7 @@ try {
     const longest = await LongestFrameAround(page, () => input(page));
     Check(longest.around <= Math.max(kLongestFrame, 2 * longest.before),
           `${device}: the longest frame around the first flap is ${longest.around.toFixed(1)} ms ` +
-          `(at most ${kLongestFrame}; ${longest.before.toFixed(1)} ms in the three seconds before); ` +
+          `(at most 50; ${longest.before.toFixed(1)} ms in the three seconds before); ` +
           `${(bytes.firstFrame / 1024).toFixed(0)} KB before the ` +
           `first frame, ${(bytes.sound / 1024).toFixed(0)} KB with the sound`);
     Check(await Until(page, () => Module.plumvaneMidi.Level() > 0.01, 10000),
@@ -319,9 +335,11 @@ try {
     Check(soundfontSent <= Object.keys(pages).length,
           `the soundfont was sent ${soundfontSent} times to ${Object.keys(pages).length} pages ` +
           'and the service worker: the service worker took it from the browser\'s cache');
+    // No server: every request the page or its service worker makes fails, as with no network.
+    // (The browser's own offline emulation lingers in the service worker after it is lifted.)
+    const port = server.address().port;
     server.closeAllConnections();
     server.close();
-    await page.setOfflineMode(true);
     page.complaints.length = 0;
     await page.reload();
     const loaded = await Playing(page) && await SoundReady(page);
@@ -329,6 +347,32 @@ try {
     Check(loaded && failure === null && (await SkyCorners(page, 'offline')) === 1,
           `offline, the second visit plays with its sound (${cached} files kept)` +
           (failure ? `: ${failure}` : ''));
+
+    // ---- A new version on the next visit ------------------------------------------------------
+
+    // The same files as another build would publish them: a service worker with its own cache.
+    const next = mkdtempSync(join(tmpdir(), 'plumvane-next-'));
+    cpSync(join(buildDir, 'site'), next, {recursive: true});
+    const worker = readFileSync(join(next, 'sw.js'), 'utf8');
+    writeFileSync(join(next, 'sw.js'), worker.replace(/const kCache = 'plumvane-[^']*'/,
+                                                      'const kCache = \'plumvane-next\''));
+    const nextServer = await Serve(next, port);
+    try {
+      await page.reload();
+      // The page looks for a new version once its sound is ready.
+      await SoundReady(page);
+      const replaced = await Until(page, async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === 'plumvane-next';
+      }, 60000);
+      const names = await page.evaluate(() => caches.keys());
+      Check(replaced && await Playing(page),
+            `the next visit after a new version keeps only its cache (${names.join(', ')})`);
+    } finally {
+      nextServer.closeAllConnections();
+      nextServer.close();
+      rmSync(next, {recursive: true, force: true});
+    }
   }
 } catch (error) {
   Check(false, error.stack);
