@@ -24,9 +24,8 @@ string(STRIP "${bytes}" bytes)
 string(REGEX REPLACE ",\n" ",\n    " bytes "${bytes}")
 
 get_filename_component(name "${INPUT}" NAME)
-file(WRITE "${OUTPUT}.tmp"
-  "// Generated from ${name} at build time; do not edit.\n"
-  "#include \"${HEADER}\"\n\n"
-  "const uint8_t ${DATA_NAME}[] = {\n    ${bytes}\n};\n"
-  "const uint32_t ${SIZE_NAME} = ${size};\n")
+file(
+  WRITE "${OUTPUT}.tmp"
+  "// Generated from ${name} at build time; do not edit.\n" "#include \"${HEADER}\"\n\n"
+  "const uint8_t ${DATA_NAME}[] = {\n    ${bytes}\n};\n" "const uint32_t ${SIZE_NAME} = ${size};\n")
 file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

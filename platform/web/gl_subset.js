@@ -15,7 +15,7 @@
 //
 // Runs in the page (loaded before the program, as PlumvaneGl) and in Node for the tests: the
 // WebGL context is passed in, so a recording stand-in can take its place.
-var PlumvaneGl = (function () {
+var PlumvaneGl = (function() {
   'use strict';
 
   const GL_QUADS = 0x0007;
@@ -82,14 +82,18 @@ var PlumvaneGl = (function () {
       this.triangles = new Float32Array(0);
       this.draws = 0;  // draw calls made, for the tests and the frame counter
       // What a lost context takes with it, to set again on its restoration.
-      this.kept = {blend: false, blendFunc: null, clearColor: null, viewport: null,
-                   pixelStore: new Map()};
+      this.kept =
+          {blend: false, blendFunc: null, clearColor: null, viewport: null, pixelStore: new Map()};
       this.Setup();
     }
 
     NewTexture() {
-      return {texture: this.gl.createTexture(), hasImage: false, images: new Map(),
-              parameters: new Map()};
+      return {
+        texture: this.gl.createTexture(),
+        hasImage: false,
+        images: new Map(),
+        parameters: new Map()
+      };
     }
 
     // The context came back empty: the program, the buffer, every texture and the state again.
@@ -107,8 +111,9 @@ var PlumvaneGl = (function () {
         gl.bindTexture(gl.TEXTURE_2D, entry.texture);
         entry.parameters.forEach((value, name) => gl.texParameteri(gl.TEXTURE_2D, name, value));
         entry.images.forEach((image, level) => {
-          gl.texImage2D(gl.TEXTURE_2D, level, gl.RGBA, image.width, image.height, 0, gl.RGBA,
-                        gl.UNSIGNED_BYTE, image.pixels);
+          gl.texImage2D(
+              gl.TEXTURE_2D, level, gl.RGBA, image.width, image.height, 0, gl.RGBA,
+              gl.UNSIGNED_BYTE, image.pixels);
         });
       });
       const bound = this.textures.get(this.boundTexture);
@@ -119,8 +124,10 @@ var PlumvaneGl = (function () {
       const gl = this.gl;
       const program = gl.createProgram();
       // (No destructuring in for-of here: Emscripten's optimiser mangles it.)
-      const stages = [{type: gl.VERTEX_SHADER, source: kVertexShader},
-                      {type: gl.FRAGMENT_SHADER, source: kFragmentShader}];
+      const stages = [
+        {type: gl.VERTEX_SHADER, source: kVertexShader},
+        {type: gl.FRAGMENT_SHADER, source: kFragmentShader}
+      ];
       for (const stage of stages) {
         const type = stage.type, source = stage.source;
         const shader = gl.createShader(type);
@@ -203,8 +210,10 @@ var PlumvaneGl = (function () {
         this.texturing = on;
       } else if (capability === GL_BLEND) {
         this.kept.blend = on;
-        if (on) this.gl.enable(this.gl.BLEND);
-        else this.gl.disable(this.gl.BLEND);
+        if (on)
+          this.gl.enable(this.gl.BLEND);
+        else
+          this.gl.disable(this.gl.BLEND);
       } else {
         this.Fail(GL_INVALID_ENUM);
       }
@@ -277,8 +286,8 @@ var PlumvaneGl = (function () {
       if (level < 0 || width < 0 || height < 0 || border !== 0) return this.Fail(GL_INVALID_VALUE);
       if (this.boundTexture === 0) return this.Fail(GL_INVALID_OPERATION);
       const gl = this.gl;
-      gl.texImage2D(gl.TEXTURE_2D, level, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
-                    pixels);
+      gl.texImage2D(
+          gl.TEXTURE_2D, level, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
       const entry = this.textures.get(this.boundTexture);
       // A copy: the pixels given may be a view of memory the program goes on to reuse.
       entry.images.set(level, {width, height, pixels: pixels === null ? null : pixels.slice()});

@@ -18,16 +18,18 @@ mergeInto(LibraryManager.library, {
 
     // Keys a page would act on (scrolling, for one) that the game takes as flaps. Shortcuts
     // with Ctrl or Meta are left to the browser.
-    kKeptKeys: [' ', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown',
-                'Home', 'End', 'Enter', 'Tab', 'Backspace', 'Alt', 'F10'],
+    kKeptKeys: [
+      ' ', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End',
+      'Enter', 'Tab', 'Backspace', 'Alt', 'F10'
+    ],
 
-    Post: function (message, wParam, lParam) {
+    Post: function(message, wParam, lParam) {
       PlumvanePage.input.push([message, wParam, lParam]);
     },
 
     // WM_KEYDOWN / WM_KEYUP, or the WM_SYS... pair while Alt is held and for F10, with the
     // browser's key code (the Win32 virtual-key code) and the Win32 lParam bits.
-    OnKey: function (event) {
+    OnKey: function(event) {
       const released = event.type === 'keyup';
       const system = event.altKey || event.key === 'F10' || event.key === 'Alt';
       const message = system ? (released ? 0x0105 : 0x0104) : (released ? 0x0101 : 0x0100);
@@ -44,12 +46,12 @@ mergeInto(LibraryManager.library, {
 
     // Presses anywhere on the page flap (the letterbox too: on a phone held upright the canvas
     // is a small part of the screen), but not those on the page's own buttons.
-    OnPage: function (event) {
+    OnPage: function(event) {
       return !(event.target instanceof Element && event.target.closest('button'));
     },
 
     // Button presses and touches, at canvas pixel coordinates.
-    Position: function (clientX, clientY) {
+    Position: function(clientX, clientY) {
       const canvas = PlumvanePage.canvas;
       const box = canvas.getBoundingClientRect();
       const x = Math.floor((clientX - box.left) * canvas.width / Math.max(box.width, 1));
@@ -57,20 +59,20 @@ mergeInto(LibraryManager.library, {
       return (x & 0xffff) | ((y & 0xffff) << 16);
     },
 
-    OnMouseDown: function (event) {
+    OnMouseDown: function(event) {
       if (!PlumvanePage.OnPage(event)) return;
       const messages = [0x0201, 0x0207, 0x0204];  // left, middle, right
       if (event.button > 2) return;
       const held = event.buttons;
       const keys = (held & 1 ? 0x0001 : 0) | (held & 2 ? 0x0002 : 0) | (held & 4 ? 0x0010 : 0);
-      PlumvanePage.Post(messages[event.button], keys,
-                        PlumvanePage.Position(event.clientX, event.clientY));
+      PlumvanePage.Post(
+          messages[event.button], keys, PlumvanePage.Position(event.clientX, event.clientY));
       PlumvanePage.Gesture();
     },
 
     // Each finger put down is a left press. The browser would follow a tap with mouse events
     // of its own (a second flap) and scroll or zoom on the page: neither happens.
-    OnTouchStart: function (event) {
+    OnTouchStart: function(event) {
       if (!PlumvanePage.OnPage(event)) return;
       event.preventDefault();
       for (const touch of event.changedTouches) {
@@ -79,14 +81,14 @@ mergeInto(LibraryManager.library, {
       PlumvanePage.Gesture();
     },
 
-    Gesture: function () {
+    Gesture: function() {
       PlumvaneShell.Playing();
       if (PlumvanePage.midi !== null) PlumvanePage.midi.Start();
     },
 
     // A standard gamepad's buttons: each press is a key press (the space bar's code), each
     // release a key release. The Gamepad API has no events for buttons: it is read each frame.
-    PollGamepads: function () {
+    PollGamepads: function() {
       if (!navigator.getGamepads) return;
       if (PlumvanePage.gamepads === null) PlumvanePage.gamepads = new Map();
       for (const pad of navigator.getGamepads()) {
@@ -104,7 +106,7 @@ mergeInto(LibraryManager.library, {
 
     // A lost WebGL context (phones drop those of background tabs) is given back by the browser
     // when it can; the subset then rebuilds what it had made from what it kept.
-    WatchContext: function (canvas) {
+    WatchContext: function(canvas) {
       canvas.addEventListener('webglcontextlost', (event) => event.preventDefault());
       canvas.addEventListener('webglcontextrestored', () => {
         if (PlumvanePage.subset !== null) PlumvanePage.subset.Restore();
@@ -112,7 +114,7 @@ mergeInto(LibraryManager.library, {
     },
 
     // The canvas used for measuring and drawing characters.
-    Scratch: function () {
+    Scratch: function() {
       if (PlumvanePage.scratch === null) {
         const canvas = document.createElement('canvas');
         PlumvanePage.scratch = canvas.getContext('2d', {willReadFrequently: true});
@@ -120,19 +122,19 @@ mergeInto(LibraryManager.library, {
       return PlumvanePage.scratch;
     },
 
-    Css: function (font, pixelsPerEm) {
+    Css: function(font, pixelsPerEm) {
       // The family as given, then the browser's own sans-serif where it has no such face.
       const family = '"' + font.family.replace(/["\\]/g, '') + '", sans-serif';
       return (font.italic ? 'italic ' : '') + font.weight + ' ' + pixelsPerEm + 'px ' + family;
     },
 
-    Subset: function () {
+    Subset: function() {
       return PlumvanePage.current ? PlumvanePage.subset : null;
     },
   },
 
   plumvane_page_open__deps: ['$PlumvanePage'],
-  plumvane_page_open: function () {
+  plumvane_page_open: function() {
     const canvas = document.getElementById('canvas');
     if (canvas === null) return 0;
     PlumvanePage.canvas = canvas;
@@ -150,30 +152,30 @@ mergeInto(LibraryManager.library, {
   },
 
   plumvane_page_client_width__deps: ['$PlumvanePage'],
-  plumvane_page_client_width: function () {
+  plumvane_page_client_width: function() {
     return PlumvanePage.canvas === null ? 0 : PlumvanePage.canvas.width;
   },
 
   plumvane_page_client_height__deps: ['$PlumvanePage'],
-  plumvane_page_client_height: function () {
+  plumvane_page_client_height: function() {
     return PlumvanePage.canvas === null ? 0 : PlumvanePage.canvas.height;
   },
 
   plumvane_page_title__deps: ['$PlumvanePage'],
-  plumvane_page_title: function (text) {
+  plumvane_page_title: function(text) {
     document.title = UTF8ToString(text);
   },
 
-  plumvane_page_width: function () {
+  plumvane_page_width: function() {
     return window.innerWidth | 0;
   },
 
-  plumvane_page_height: function () {
+  plumvane_page_height: function() {
     return window.innerHeight | 0;
   },
 
   plumvane_page_next_input__deps: ['$PlumvanePage'],
-  plumvane_page_next_input: function (message, wParam, lParam) {
+  plumvane_page_next_input: function(message, wParam, lParam) {
     if (PlumvanePage.input.length === 0) PlumvanePage.PollGamepads();
     const next = PlumvanePage.input.shift();
     if (next === undefined) return 0;
@@ -183,7 +185,7 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  plumvane_page_report: function (text) {
+  plumvane_page_report: function(text) {
     const message = UTF8ToString(text);
     console.error(message);
     PlumvaneShell.Report(message);
@@ -193,32 +195,40 @@ mergeInto(LibraryManager.library, {
   // and paces the game by the display; a hidden page gets no animation frames, so there a
   // timer wakes it.
   plumvane_sleep__deps: ['$Asyncify'],
-  plumvane_sleep: function (milliseconds) {
-    return Asyncify.handleSleep(function (wakeUp) {
+  plumvane_sleep: function(milliseconds) {
+    return Asyncify.handleSleep(function(wakeUp) {
       const due = performance.now() + milliseconds;
-      const check = function () {
-        if (performance.now() >= due) wakeUp();
-        else wait();
+      const check = function() {
+        if (performance.now() >= due)
+          wakeUp();
+        else
+          wait();
       };
-      const wait = function () {
-        if (document.hidden) setTimeout(check, Math.max(1, due - performance.now()));
-        else requestAnimationFrame(check);
+      const wait = function() {
+        if (document.hidden)
+          setTimeout(check, Math.max(1, due - performance.now()));
+        else
+          requestAnimationFrame(check);
       };
       wait();
     });
   },
 
   plumvane_gl_create__deps: ['$PlumvanePage'],
-  plumvane_gl_create: function (reason, size) {
-    const fail = function (text) {
+  plumvane_gl_create: function(reason, size) {
+    const fail = function(text) {
       stringToUTF8(text, reason, size);
       return 0;
     };
     if (PlumvanePage.canvas === null) return fail('no canvas');
     // Opaque: the game's blending leaves alpha below 1, which must not let the page through.
     const gl = PlumvanePage.canvas.getContext('webgl', {
-      alpha: false, depth: false, stencil: false, antialias: false,
-      premultipliedAlpha: false, preserveDrawingBuffer: false,
+      alpha: false,
+      depth: false,
+      stencil: false,
+      antialias: false,
+      premultipliedAlpha: false,
+      preserveDrawingBuffer: false,
     });
     if (gl === null) return fail('the browser gives the canvas no WebGL context');
     try {
@@ -233,18 +243,18 @@ mergeInto(LibraryManager.library, {
   },
 
   plumvane_gl_current__deps: ['$PlumvanePage'],
-  plumvane_gl_current: function (current) {
+  plumvane_gl_current: function(current) {
     PlumvanePage.current = current !== 0 && PlumvanePage.subset !== null;
   },
 
   plumvane_gl_delete__deps: ['$PlumvanePage'],
-  plumvane_gl_delete: function () {
+  plumvane_gl_delete: function() {
     PlumvanePage.current = false;
     PlumvanePage.subset = null;
   },
 
   plumvane_font_open__deps: ['$PlumvanePage'],
-  plumvane_font_open: function (family, weight, italic, ascent, descent) {
+  plumvane_font_open: function(family, weight, italic, ascent, descent) {
     const font = {family: UTF8ToString(family), weight: weight, italic: italic !== 0, css: ''};
     // The face's own ascent and descent (its line metrics), measured at a large size.
     const context = PlumvanePage.Scratch();
@@ -257,18 +267,18 @@ mergeInto(LibraryManager.library, {
   },
 
   plumvane_font_size__deps: ['$PlumvanePage'],
-  plumvane_font_size: function (font, pixelsPerEm) {
+  plumvane_font_size: function(font, pixelsPerEm) {
     const entry = PlumvanePage.fonts[font];
     entry.css = PlumvanePage.Css(entry, pixelsPerEm);
   },
 
   plumvane_font_close__deps: ['$PlumvanePage'],
-  plumvane_font_close: function (font) {
+  plumvane_font_close: function(font) {
     PlumvanePage.fonts[font] = null;
   },
 
   plumvane_font_advance__deps: ['$PlumvanePage'],
-  plumvane_font_advance: function (font, codePoint) {
+  plumvane_font_advance: function(font, codePoint) {
     const context = PlumvanePage.Scratch();
     context.font = PlumvanePage.fonts[font].css;
     return context.measureText(String.fromCodePoint(codePoint)).width;
@@ -277,7 +287,7 @@ mergeInto(LibraryManager.library, {
   // White text on a transparent canvas: its alpha is the coverage, and the browser keeps to
   // greyscale antialiasing there.
   plumvane_font_coverage__deps: ['$PlumvanePage'],
-  plumvane_font_coverage: function (font, codePoint, coverage, width, height, originX, baselineY) {
+  plumvane_font_coverage: function(font, codePoint, coverage, width, height, originX, baselineY) {
     if (width <= 0 || height <= 0) return;
     const context = PlumvanePage.Scratch();
     const canvas = context.canvas;
@@ -296,7 +306,7 @@ mergeInto(LibraryManager.library, {
   },
 
   plumvane_midi_open__deps: ['$PlumvanePage'],
-  plumvane_midi_open: function () {
+  plumvane_midi_open: function() {
     if (PlumvanePage.midi === null) {
       const midi = new PlumvaneMidi.MidiOut({
         soundfont: Module['soundfont'],
@@ -312,129 +322,132 @@ mergeInto(LibraryManager.library, {
       // Built once the first frame is up, so that neither the first frame nor the first flap
       // waits for it; the first gesture then only resumes the audio.
       requestAnimationFrame(() => requestAnimationFrame(() => {
-        midi.Prepare().then(() => PlumvaneShell.Install());
-      }));
+                              midi.Prepare().then(() => PlumvaneShell.Install());
+                            }));
     }
     return 1;
   },
 
   plumvane_midi_send__deps: ['$PlumvanePage'],
-  plumvane_midi_send: function (message) {
+  plumvane_midi_send: function(message) {
     PlumvanePage.midi.Send(message >>> 0);
   },
 
   plumvane_midi_reset__deps: ['$PlumvanePage'],
-  plumvane_midi_reset: function () {
+  plumvane_midi_reset: function() {
     PlumvanePage.midi.Reset();
   },
 
   // ---- OpenGL 1.1: the game's calls, on the current context ----------------------------------
 
   glBegin__deps: ['$PlumvanePage'],
-  glBegin: function (mode) {
+  glBegin: function(mode) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.Begin(mode);
   },
   glEnd__deps: ['$PlumvanePage'],
-  glEnd: function () {
+  glEnd: function() {
     const subset = PlumvanePage.Subset();
     if (subset) subset.End();
   },
   glVertex2f__deps: ['$PlumvanePage'],
-  glVertex2f: function (x, y) {
+  glVertex2f: function(x, y) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.Vertex2f(x, y);
   },
   glTexCoord2f__deps: ['$PlumvanePage'],
-  glTexCoord2f: function (s, t) {
+  glTexCoord2f: function(s, t) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.TexCoord2f(s, t);
   },
   glColor4fv__deps: ['$PlumvanePage'],
-  glColor4fv: function (values) {
+  glColor4fv: function(values) {
     const subset = PlumvanePage.Subset();
     const i = values >> 2;
     if (subset) subset.Color4f(HEAPF32[i], HEAPF32[i + 1], HEAPF32[i + 2], HEAPF32[i + 3]);
   },
   glEnable__deps: ['$PlumvanePage'],
-  glEnable: function (capability) {
+  glEnable: function(capability) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.SetCapability(capability, true);
   },
   glDisable__deps: ['$PlumvanePage'],
-  glDisable: function (capability) {
+  glDisable: function(capability) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.SetCapability(capability, false);
   },
   glBlendFunc__deps: ['$PlumvanePage'],
-  glBlendFunc: function (source, destination) {
+  glBlendFunc: function(source, destination) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.BlendFunc(source, destination);
   },
   glMatrixMode__deps: ['$PlumvanePage'],
-  glMatrixMode: function (mode) {
+  glMatrixMode: function(mode) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.MatrixMode(mode);
   },
   glLoadMatrixf__deps: ['$PlumvanePage'],
-  glLoadMatrixf: function (values) {
+  glLoadMatrixf: function(values) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.LoadMatrix(HEAPF32.subarray(values >> 2, (values >> 2) + 16));
   },
   glGenTextures__deps: ['$PlumvanePage'],
-  glGenTextures: function (count, names) {
+  glGenTextures: function(count, names) {
     const subset = PlumvanePage.Subset();
     if (!subset) return;
-    subset.GenTextures(count).forEach((name, i) => { HEAPU32[(names >> 2) + i] = name; });
+    subset.GenTextures(count).forEach((name, i) => {
+      HEAPU32[(names >> 2) + i] = name;
+    });
   },
   glDeleteTextures__deps: ['$PlumvanePage'],
-  glDeleteTextures: function (count, names) {
+  glDeleteTextures: function(count, names) {
     const subset = PlumvanePage.Subset();
     if (subset && count > 0) {
       subset.DeleteTextures(Array.from(HEAPU32.subarray(names >> 2, (names >> 2) + count)));
     }
   },
   glBindTexture__deps: ['$PlumvanePage'],
-  glBindTexture: function (target, name) {
+  glBindTexture: function(target, name) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.BindTexture(target, name >>> 0);
   },
   glTexImage2D__deps: ['$PlumvanePage'],
-  glTexImage2D: function (target, level, internalFormat, width, height, border, format, type,
-                          pixels) {
+  glTexImage2D: function(
+      target, level, internalFormat, width, height, border, format, type, pixels) {
     const subset = PlumvanePage.Subset();
     if (!subset) return;
-    const bytes = pixels !== 0 && width > 0 && height > 0
-                      ? HEAPU8.subarray(pixels, pixels + width * height * 4) : null;
+    const bytes = pixels !== 0 && width > 0 && height > 0 ?
+        HEAPU8.subarray(pixels, pixels + width * height * 4) :
+        null;
     subset.TexImage2D(target, level, internalFormat, width, height, border, format, type, bytes);
   },
   glTexParameteri__deps: ['$PlumvanePage'],
-  glTexParameteri: function (target, name, value) {
+  glTexParameteri: function(target, name, value) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.TexParameteri(target, name, value);
   },
   glPixelStorei__deps: ['$PlumvanePage'],
-  glPixelStorei: function (name, value) {
+  glPixelStorei: function(name, value) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.PixelStorei(name, value);
   },
   glClearColor__deps: ['$PlumvanePage'],
-  glClearColor: function (r, g, b, a) {
+  glClearColor: function(r, g, b, a) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.ClearColor(r, g, b, a);
   },
   glClear__deps: ['$PlumvanePage'],
-  glClear: function (mask) {
+  glClear: function(mask) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.Clear(mask);
   },
   glViewport__deps: ['$PlumvanePage'],
-  glViewport: function (x, y, width, height) {
+  glViewport: function(x, y, width, height) {
     const subset = PlumvanePage.Subset();
     if (subset) subset.Viewport(x, y, width, height);
   },
   glGetError__deps: ['$PlumvanePage'],
-  glGetError: function () {
+  glGetError: function() {
     const subset = PlumvanePage.Subset();
     return subset ? subset.GetError() : 0;
   },

@@ -5,7 +5,7 @@
 //
 // Runs as an AudioWorklet processor named 'plumvane-limiter' (stereo in, stereo out) between the
 // synthesiser and the speakers, and in Node for the mix measurement.
-var PlumvaneLimiter = (function () {
+var PlumvaneLimiter = (function() {
   'use strict';
 
   const f = Math.fround;
@@ -18,7 +18,7 @@ var PlumvaneLimiter = (function () {
       this.release = f(1 - Math.exp(-1 / (0.05 * sampleRate)));
       this.gain = 1;
       this.lowest = 1;
-      this.head = 0;  // the slot the next frame goes into
+      this.head = 0;                                   // the slot the next frame goes into
       this.wanted = new Float32Array(kSlots).fill(1);  // the gain each held frame needs
       this.held = new Float32Array(2 * kSlots);
     }

@@ -14,7 +14,7 @@
 // channel pressure, pitch bend. Ignored: running status, system messages.
 //
 // Runs in the page (loaded before the program, as PlumvaneMidi) and in Node for the tests.
-var PlumvaneMidi = (function () {
+var PlumvaneMidi = (function() {
   'use strict';
 
   // As the Linux layer sets its synthesiser (platform/linux/synth.cpp): the song is written
@@ -109,8 +109,10 @@ var PlumvaneMidi = (function () {
       if (this.starting === null) {
         this.starting = this.Build().catch((error) => {
           this.failure = String(error && error.message ? error.message : error);
-          if (this.onFailure !== null) this.onFailure(this.failure);
-          else console.warn('Plumvane plays without sound: ' + this.failure);
+          if (this.onFailure !== null)
+            this.onFailure(this.failure);
+          else
+            console.warn('Plumvane plays without sound: ' + this.failure);
         });
       }
       return this.starting;
@@ -188,7 +190,9 @@ var PlumvaneMidi = (function () {
       synth.init(context.sampleRate);
       const node = synth.createAudioNode(context, kSettings);
       const limiter = new AudioWorkletNode(context, 'plumvane-limiter', {
-        numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2],
+        numberOfInputs: 1,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
       });
       // The analyser only watches what reaches the speakers: the tests read the level from it.
       this.analyser = context.createAnalyser();
@@ -217,8 +221,8 @@ var PlumvaneMidi = (function () {
       case 0x80:
         return synth.midiNoteOff(channel, data1);
       case 0x90:
-        return data2 === 0 ? synth.midiNoteOff(channel, data1)
-                           : synth.midiNoteOn(channel, data1, data2);
+        return data2 === 0 ? synth.midiNoteOff(channel, data1) :
+                             synth.midiNoteOn(channel, data1, data2);
       case 0xa0:
         return synth.midiKeyPressure(channel, data1, data2);
       case 0xb0:

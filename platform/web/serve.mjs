@@ -54,8 +54,10 @@ export function Serve(folder, port = 0) {
       'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
       'Content-Length': stat.size,
     });
-    if (request.method === 'HEAD') response.end();
-    else createReadStream(file).pipe(response);
+    if (request.method === 'HEAD')
+      response.end();
+    else
+      createReadStream(file).pipe(response);
   });
   return new Promise((resolveListen, reject) => {
     server.once('error', reject);

@@ -6,7 +6,7 @@
 // with its drawing buffer in device pixels: the game sees a resized window, never a stretched one.
 // The lines (how to play, the version, reports) sit under the canvas where there is room, and
 // over its bottom edge where there is not (a phone held sideways), until the first flap.
-var PlumvaneShell = (function () {
+var PlumvaneShell = (function() {
   'use strict';
 
   const kWidth = 900, kHeight = 520;
@@ -35,7 +35,8 @@ var PlumvaneShell = (function () {
   // an on-screen keyboard or a pinch), else the window.
   function Visible() {
     const view = window.visualViewport;
-    if (view) return {left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height};
+    if (view)
+      return {left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height};
     return {left: 0, top: 0, width: window.innerWidth, height: window.innerHeight};
   }
 
@@ -47,7 +48,10 @@ var PlumvaneShell = (function () {
     const left = view.left + (view.width - box.cssWidth) / 2;
     const top = view.top + (view.height - box.cssHeight) / 2;
     Object.assign(canvas.style, {
-      left: left + 'px', top: top + 'px', width: box.cssWidth + 'px', height: box.cssHeight + 'px',
+      left: left + 'px',
+      top: top + 'px',
+      width: box.cssWidth + 'px',
+      height: box.cssHeight + 'px',
     });
     const resized = canvas.width !== box.pixelWidth || canvas.height !== box.pixelHeight;
     if (resized) {
@@ -60,7 +64,8 @@ var PlumvaneShell = (function () {
       const below = view.top + view.height - (top + box.cssHeight);
       const fits = below >= bar.offsetHeight;
       document.body.classList.toggle('tight', !fits);
-      bar.style.top = (fits ? top + box.cssHeight : view.top + view.height - bar.offsetHeight) + 'px';
+      bar.style.top =
+          (fits ? top + box.cssHeight : view.top + view.height - bar.offsetHeight) + 'px';
     }
     if (resized) listeners.forEach((listener) => listener(box.pixelWidth, box.pixelHeight));
   }
@@ -80,12 +85,14 @@ var PlumvaneShell = (function () {
       document.exitFullscreen().catch(() => {});
       return;
     }
-    document.documentElement.requestFullscreen({navigationUI: 'hide'}).then(() => {
-      // Only where the browser allows it (in fullscreen, on phones); elsewhere it refuses.
-      if (screen.orientation && screen.orientation.lock) {
-        screen.orientation.lock('landscape').catch(() => {});
-      }
-    }).catch(() => {});
+    document.documentElement.requestFullscreen({navigationUI: 'hide'})
+        .then(() => {
+          // Only where the browser allows it (in fullscreen, on phones); elsewhere it refuses.
+          if (screen.orientation && screen.orientation.lock) {
+            screen.orientation.lock('landscape').catch(() => {});
+          }
+        })
+        .catch(() => {});
   }
 
   function Start() {
@@ -121,7 +128,8 @@ var PlumvaneShell = (function () {
   // now, not whenever the browser gets round to it: the next visit plays it.
   function Install() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').then((registration) => registration.update())
+    navigator.serviceWorker.register('sw.js')
+        .then((registration) => registration.update())
         .catch((error) => console.log('Plumvane will not play offline: ' + error.message));
   }
 

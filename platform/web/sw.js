@@ -5,23 +5,29 @@
 'use strict';
 
 const kCache = 'plumvane-@CACHE@';
-const kFiles = [@FILES@];
+const kFiles = [@FILES @];
 // Without these the game still plays, silent, and the next visit fetches them again.
-const kOptional = [@OPTIONAL@];
+const kOptional = [@OPTIONAL @];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => Promise.all(kFiles.map((file) => {
-    // Checked with the server: this build's bytes, not an older build's, and not fetched again
-    // where the page has just fetched them.
-    const added = cache.add(new Request(file, {cache: 'no-cache'}));
-    return kOptional.includes(file) ? added.catch(() => {}) : added;
-  }))).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(kCache)
+                      .then((cache) => Promise.all(kFiles.map((file) => {
+                        // Checked with the server: this build's bytes, not an older build's, and
+                        // not fetched again where the page has just fetched them.
+                        const added = cache.add(new Request(file, {cache: 'no-cache'}));
+                        return kOptional.includes(file) ? added.catch(() => {}) : added;
+                      })))
+                      .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys().then((names) => Promise.all(names.filter(
-      (name) => name.startsWith('plumvane-') && name !== kCache).map((name) => caches.delete(name))))
-      .then(() => self.clients.claim()));
+  event.waitUntil(
+      caches.keys()
+          .then(
+              (names) => Promise.all(
+                  names.filter((name) => name.startsWith('plumvane-') && name !== kCache)
+                      .map((name) => caches.delete(name))))
+          .then(() => self.clients.claim()));
 });
 
 // The file a request names, relative to the page's folder, or null for anything else.

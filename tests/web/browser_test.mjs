@@ -89,8 +89,9 @@ try {
       for (let y = Math.max(0, y0); y < Math.min(bitmap.height, y1); ++y) {
         for (let x = Math.max(0, x0); x < Math.min(bitmap.width, x1); ++x) {
           const i = (y * bitmap.width + x) * 4;
-          const match = colours.some(([r, g, b, tol]) => Math.abs(data[i] - r) <= tol &&
-              Math.abs(data[i + 1] - g) <= tol && Math.abs(data[i + 2] - b) <= tol);
+          const match = colours.some(
+              ([r, g, b, tol]) => Math.abs(data[i] - r) <= tol &&
+                  Math.abs(data[i + 1] - g) <= tol && Math.abs(data[i + 2] - b) <= tol);
           if (!match) continue;
           found.count += 1;
           found.meanX += x;
@@ -108,7 +109,8 @@ try {
       return found;
     });
   }, shot, queries);
-  const Probe = async (x0, y0, x1, y1, ...colours) => (await ProbeAll([[x0, y0, x1, y1, colours]]))[0];
+  const Probe = async (x0, y0, x1, y1, ...colours) =>
+      (await ProbeAll([[x0, y0, x1, y1, colours]]))[0];
   const Poll = async (ms, check) => {
     const limit = Date.now() + ms;
     for (;;) {
@@ -120,8 +122,10 @@ try {
     }
   };
   const Keep = (name) => writeFileSync(join(shotDir, `${name}.png`), Buffer.from(shot, 'base64'));
-  const StartShown = async () => (await Probe(CX - 150, CY - 45, CX + 150, CY + 45, WHITE)).count > 150;
-  const StartHidden = async () => (await Probe(CX - 150, CY - 45, CX + 150, CY + 45, WHITE)).count === 0;
+  const StartShown = async () =>
+      (await Probe(CX - 150, CY - 45, CX + 150, CY + 45, WHITE)).count > 150;
+  const StartHidden = async () =>
+      (await Probe(CX - 150, CY - 45, CX + 150, CY + 45, WHITE)).count === 0;
   // Narrower than the canvas: the bird, which never leaves the left third, may fly up there.
   const TopLine = () => Probe(CX - 200, 0, CX + 200, 50, WHITE);
 
@@ -146,8 +150,9 @@ try {
   Keep('1-waiting');
   Pass('the START prompt blinks in the centre');
 
-  const fps = await page.waitForFunction(() => /^Plumvane FPS: \d+$/.test(document.title),
-                                         {timeout: 10000}).catch(() => null);
+  const fps =
+      await page.waitForFunction(() => /^Plumvane FPS: \d+$/.test(document.title), {timeout: 10000})
+          .catch(() => null);
   if (fps === null) Fail(`the page title is "${await page.title()}", not "Plumvane FPS: N"`);
   const title = await page.title();
   Pass(`the page title reads "${title}"`);
@@ -172,9 +177,12 @@ try {
   // Clicks and space bar presses kept the page where it was.
   if ((await page.evaluate(() => window.scrollY)) !== 0) Fail('the space bar scrolled the page');
 
-  const level = await page.waitForFunction(
-      () => Module.plumvaneMidi && Module.plumvaneMidi.Level() > 0.01, {timeout: 15000})
-      .then(() => page.evaluate(() => Module.plumvaneMidi.Level())).catch(() => null);
+  const level =
+      await page
+          .waitForFunction(
+              () => Module.plumvaneMidi && Module.plumvaneMidi.Level() > 0.01, {timeout: 15000})
+          .then(() => page.evaluate(() => Module.plumvaneMidi.Level()))
+          .catch(() => null);
   if (level === null) {
     const failure = await page.evaluate(() => Module.plumvaneMidi && Module.plumvaneMidi.failure);
     Fail(`the audio graph stayed silent after the key press${failure ? ': ' + failure : ''}`);
@@ -190,23 +198,24 @@ try {
   }, 450);
   let firstPipeX = null, pipesMoved = false, crashed = false;
   const watched = await Poll(30000, async () => {
-    const [pipes, orange, yellow] = await ProbeAll([
-      [0, 0, kWidth, kHeight, PIPE_GREENS], [0, 0, kWidth, kHeight, [BURST_ORANGE]],
-      [0, 0, kWidth, kHeight, [BURST_YELLOW]]]);
-    if (pipes.count > 500) {
-      if (firstPipeX === null) {
-        firstPipeX = pipes.minX;
-        Keep('3-pipes');
-      } else if (pipes.minX < firstPipeX - 20) {
-        pipesMoved = true;
-      }
-    }
-    if (orange.count > 15 && yellow.count > 10 && !crashed) {
-      crashed = true;
-      Keep('4-crash');
-    }
-    return firstPipeX !== null && pipesMoved && crashed;
-  }).finally(() => clearInterval(flapper));
+                    const [pipes, orange, yellow] = await ProbeAll([
+                      [0, 0, kWidth, kHeight, PIPE_GREENS], [0, 0, kWidth, kHeight, [BURST_ORANGE]],
+                      [0, 0, kWidth, kHeight, [BURST_YELLOW]]
+                    ]);
+                    if (pipes.count > 500) {
+                      if (firstPipeX === null) {
+                        firstPipeX = pipes.minX;
+                        Keep('3-pipes');
+                      } else if (pipes.minX < firstPipeX - 20) {
+                        pipesMoved = true;
+                      }
+                    }
+                    if (orange.count > 15 && yellow.count > 10 && !crashed) {
+                      crashed = true;
+                      Keep('4-crash');
+                    }
+                    return firstPipeX !== null && pipesMoved && crashed;
+                  }).finally(() => clearInterval(flapper));
   if (firstPipeX === null) Fail('no pipe came into view within 30 s of the start');
   Pass(`the pipes came into view, the first seen at x ${firstPipeX}`);
   if (!pipesMoved) Fail(`the pipes did not move left from x ${firstPipeX}`);

@@ -16,10 +16,12 @@ export async function Launch(buildDir) {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           // WebGL on the CPU without a deprecation notice, and sound without a real gesture.
-           '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      // WebGL on the CPU without a deprecation notice, and sound without a real gesture.
+      '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'
+    ],
   });
   return {
     browser,

@@ -1,9 +1,19 @@
 // A stand-in for a WebGL 1 context that records every call, for the GL subset's tests. Its
 // constants have their WebGL values where the subset's behaviour depends on them.
 const kConstants = {
-  VERTEX_SHADER: 0x8b31, FRAGMENT_SHADER: 0x8b30, COMPILE_STATUS: 0x8b81, LINK_STATUS: 0x8b82,
-  ARRAY_BUFFER: 0x8892, STREAM_DRAW: 0x88e0, FLOAT: 0x1406, TRIANGLES: 0x0004, BLEND: 0x0be2,
-  TEXTURE_2D: 0x0de1, RGBA: 0x1908, UNSIGNED_BYTE: 0x1401, COLOR_BUFFER_BIT: 0x4000,
+  VERTEX_SHADER: 0x8b31,
+  FRAGMENT_SHADER: 0x8b30,
+  COMPILE_STATUS: 0x8b81,
+  LINK_STATUS: 0x8b82,
+  ARRAY_BUFFER: 0x8892,
+  STREAM_DRAW: 0x88e0,
+  FLOAT: 0x1406,
+  TRIANGLES: 0x0004,
+  BLEND: 0x0be2,
+  TEXTURE_2D: 0x0de1,
+  RGBA: 0x1908,
+  UNSIGNED_BYTE: 0x1401,
+  COLOR_BUFFER_BIT: 0x4000,
 };
 
 export function FakeWebGl() {

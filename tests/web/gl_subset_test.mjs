@@ -25,7 +25,8 @@ function Uploaded(gl, since) {
   const uploads = CallsNamed(gl, 'bufferData', since);
   const data = uploads[uploads.length - 1][1];
   const rows = [];
-  for (let i = 0; i < data.length; i += kFloatsPerVertex) rows.push(data.slice(i, i + kFloatsPerVertex));
+  for (let i = 0; i < data.length; i += kFloatsPerVertex)
+    rows.push(data.slice(i, i + kFloatsPerVertex));
   return rows;
 }
 
@@ -48,17 +49,19 @@ test('a block of quads is drawn with one upload and one call, two triangles a qu
   assert.deepEqual(Uploaded(gl, mark), order.map((i) => corners[i]));
 });
 
-test('a trailing incomplete quad is dropped, and a block without a whole quad draws nothing', () => {
-  for (const [vertices, triangles] of [[0, 0], [3, 0], [5, 6], [11, 12]]) {
-    const {gl, subset, mark} = Make();
-    subset.Begin(GL_QUADS);
-    for (let v = 0; v < vertices; ++v) subset.Vertex2f(v, v);
-    subset.End();
-    const draws = CallsNamed(gl, 'drawArrays', mark);
-    assert.deepEqual(draws, triangles ? [[GL_TRIANGLES, 0, triangles]] : [], `${vertices} vertices`);
-    if (triangles) assert.equal(Uploaded(gl, mark).length, triangles);
-  }
-});
+test(
+    'a trailing incomplete quad is dropped, and a block without a whole quad draws nothing', () => {
+      for (const [vertices, triangles] of [[0, 0], [3, 0], [5, 6], [11, 12]]) {
+        const {gl, subset, mark} = Make();
+        subset.Begin(GL_QUADS);
+        for (let v = 0; v < vertices; ++v) subset.Vertex2f(v, v);
+        subset.End();
+        const draws = CallsNamed(gl, 'drawArrays', mark);
+        assert.deepEqual(
+            draws, triangles ? [[GL_TRIANGLES, 0, triangles]] : [], `${vertices} vertices`);
+        if (triangles) assert.equal(Uploaded(gl, mark).length, triangles);
+      }
+    });
 
 test('a block far larger than the first buffer keeps every vertex', () => {
   const {gl, subset, mark} = Make();
@@ -101,7 +104,8 @@ test('texturing applies only when enabled and the bound texture has an image', (
     const {gl, subset, mark} = Make();
     const [name] = subset.GenTextures(1);
     subset.BindTexture(GL_TEXTURE_2D, name);
-    if (c.image) subset.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (c.image)
+      subset.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (!c.bind) subset.BindTexture(GL_TEXTURE_2D, 0);
     subset.SetCapability(GL_TEXTURE_2D, c.enable);
     subset.Begin(GL_QUADS);
@@ -121,7 +125,8 @@ test('a deleted texture is unbound and its WebGL texture freed', () => {
   subset.DeleteTextures([names[1], 99, 0]);
   assert.equal(subset.boundTexture, 0);
   assert.equal(CallsNamed(gl, 'deleteTexture', mark).length, 1);
-  subset.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, new Uint8Array(4));
+  subset.TexImage2D(
+      GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, new Uint8Array(4));
   assert.equal(subset.GetError(), GL_INVALID_OPERATION, 'an image for texture 0');
 });
 
@@ -138,18 +143,51 @@ test('blending is switched on the WebGL context; texturing stays the subset\'s o
 test('misuse raises the error GL raises, the first kept until read, and changes nothing', () => {
   const cases = [
     {name: 'glEnd without glBegin', run: (s) => s.End(), error: GL_INVALID_OPERATION},
-    {name: 'a primitive other than quads', run: (s) => s.Begin(GL_TRIANGLES), error: GL_INVALID_ENUM},
-    {name: 'glBegin inside a block', run: (s) => { s.Begin(GL_QUADS); s.Begin(GL_QUADS); s.End(); },
-     error: GL_INVALID_OPERATION},
-    {name: 'an unknown capability', run: (s) => s.SetCapability(GL_LIGHTING, true), error: GL_INVALID_ENUM},
+    {
+      name: 'a primitive other than quads',
+      run: (s) => s.Begin(GL_TRIANGLES),
+      error: GL_INVALID_ENUM
+    },
+    {
+      name: 'glBegin inside a block',
+      run: (s) => {
+        s.Begin(GL_QUADS);
+        s.Begin(GL_QUADS);
+        s.End();
+      },
+      error: GL_INVALID_OPERATION
+    },
+    {
+      name: 'an unknown capability',
+      run: (s) => s.SetCapability(GL_LIGHTING, true),
+      error: GL_INVALID_ENUM
+    },
     {name: 'an unknown matrix mode', run: (s) => s.MatrixMode(0x1702), error: GL_INVALID_ENUM},
-    {name: 'a format other than RGBA', error: GL_INVALID_ENUM,
-     run: (s) => { s.BindTexture(GL_TEXTURE_2D, s.GenTextures(1)[0]);
-                   s.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, null); }},
-    {name: 'a matrix change inside a block', error: GL_INVALID_OPERATION,
-     run: (s) => { s.Begin(GL_QUADS); s.MatrixMode(GL_PROJECTION); s.End(); }},
-    {name: 'two errors: the first is kept', error: GL_INVALID_ENUM,
-     run: (s) => { s.MatrixMode(0x1702); s.End(); }},
+    {
+      name: 'a format other than RGBA',
+      error: GL_INVALID_ENUM,
+      run: (s) => {
+        s.BindTexture(GL_TEXTURE_2D, s.GenTextures(1)[0]);
+        s.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, null);
+      }
+    },
+    {
+      name: 'a matrix change inside a block',
+      error: GL_INVALID_OPERATION,
+      run: (s) => {
+        s.Begin(GL_QUADS);
+        s.MatrixMode(GL_PROJECTION);
+        s.End();
+      }
+    },
+    {
+      name: 'two errors: the first is kept',
+      error: GL_INVALID_ENUM,
+      run: (s) => {
+        s.MatrixMode(0x1702);
+        s.End();
+      }
+    },
   ];
   for (const c of cases) {
     const {gl, subset, mark} = Make();
@@ -185,7 +223,8 @@ test('a restored context gets back the program, every texture\'s images and the 
   assert.deepEqual(CallsNamed(gl, 'blendFunc', mark), [[0x0302, 0x0303]]);
   assert.deepEqual(CallsNamed(gl, 'clearColor', mark), [[0.25, 0.5, 0.75, 1]]);
   assert.deepEqual(CallsNamed(gl, 'viewport', mark), [[0, 0, 1800, 1040]]);
-  assert.deepEqual(CallsNamed(gl, 'texParameteri', mark), [[GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST]]);
+  assert.deepEqual(
+      CallsNamed(gl, 'texParameteri', mark), [[GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST]]);
   const images = CallsNamed(gl, 'texImage2D', mark);
   assert.equal(images.length, 1);
   assert.deepEqual(images[0].slice(1, 5), [0, GL_RGBA, 2, 1]);

@@ -64,16 +64,16 @@ test('before the synthesiser runs, notes are dropped and the channels\' settings
   out.Send(Pack(0xb1, 7, 110));
   out.Send(Pack(0xe1, 0, 0x50));
   out.Send(Pack(0xd1, 9));
-  out.Send(Pack(0xc9, 0));        // the drums
-  out.Send(Pack(0xb5, 91, 40));   // reverb on a channel then reset
+  out.Send(Pack(0xc9, 0));       // the drums
+  out.Send(Pack(0xb5, 91, 40));  // reverb on a channel then reset
   out.Send(Pack(0xb5, 121, 0));
-  out.Reset();                    // nothing sounds yet: nothing to silence
+  out.Reset();  // nothing sounds yet: nothing to silence
   const synth = FakeSynth();
   out.Replay(synth);
   assert.deepEqual(synth.calls, [
-    ['midiControl', 1, 0, 1],       // bank first,
-    ['midiProgramChange', 1, 41],   // then the program,
-    ['midiControl', 1, 10, 20],     // then the other controllers in the order last set
+    ['midiControl', 1, 0, 1],      // bank first,
+    ['midiProgramChange', 1, 41],  // then the program,
+    ['midiControl', 1, 10, 20],    // then the other controllers in the order last set
     ['midiControl', 1, 7, 110],
     ['midiPitchBend', 1, 0x50 << 7],
     ['midiChannelPressure', 1, 9],
@@ -110,8 +110,17 @@ test('without Web Audio the page stays silent and says why, once', async () => {
 
 test('a hidden page is silent, and shown again starts with every note off', () => {
   const out = Running();
-  const context = {calls: [], suspend() { this.calls.push('suspend'); return Promise.resolve(); },
-                   resume() { this.calls.push('resume'); return Promise.resolve(); }};
+  const context = {
+    calls: [],
+    suspend() {
+      this.calls.push('suspend');
+      return Promise.resolve();
+    },
+    resume() {
+      this.calls.push('resume');
+      return Promise.resolve();
+    }
+  };
   out.context = context;
   out.SetHidden(true);
   assert.deepEqual(context.calls, ['suspend']);

@@ -15,12 +15,10 @@ const {Limiter, kLimit, kLookahead} = require('../../platform/web/limiter.js');
 test('the canvas is the largest box of the game\'s shape on the screen, in device pixels', () => {
   const cases = [
     // [CSS width, CSS height, pixel ratio] -> [drawing buffer width, height]
-    [[900, 520, 1], [900, 520]],
-    [[1000, 700, 1], [1000, 577]],   // room above and below
-    [[390, 844, 3], [1170, 676]],    // a phone held upright: the full width
-    [[844, 390, 3], [2025, 1170]],   // held sideways: the full height
-    [[1280, 720, 1.5], [1869, 1080]],
-    [[1, 1, 1], [1, 1]],             // never an empty buffer
+    [[900, 520, 1], [900, 520]], [[1000, 700, 1], [1000, 577]],  // room above and below
+    [[390, 844, 3], [1170, 676]],                           // a phone held upright: the full width
+    [[844, 390, 3], [2025, 1170]],                          // held sideways: the full height
+    [[1280, 720, 1.5], [1869, 1080]], [[1, 1, 1], [1, 1]],  // never an empty buffer
   ];
   for (const [[width, height, ratio], [pixelWidth, pixelHeight]] of cases) {
     const box = Fit(width, height, ratio);

@@ -10,6 +10,7 @@ import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 
 import {Serve} from '../../platform/web/serve.mjs';
+
 import {Launch} from './chromium.mjs';
 
 const [buildDir, shotDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -39,7 +40,8 @@ const {browser, server, url} = chromium;
 // How often the server sent each file whole (not a 304 to a revalidation).
 const sentWhole = new Map();
 server.on('request', (request, response) => response.on('finish', () => {
-  if (response.statusCode === 200) sentWhole.set(request.url, (sentWhole.get(request.url) || 0) + 1);
+  if (response.statusCode === 200)
+    sentWhole.set(request.url, (sentWhole.get(request.url) || 0) + 1);
 }));
 
 // Each animation frame's time, and the time of the first frame the game drew, kept by the page.
@@ -104,8 +106,9 @@ async function SkyCorners(page, name) {
   return page.evaluate(async (png, box, sky) => {
     const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
-    const context = new OffscreenCanvas(bitmap.width, bitmap.height)
-                        .getContext('2d', {willReadFrequently: true});
+    const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d', {
+      willReadFrequently: true
+    });
     context.drawImage(bitmap, 0, 0);
     const scale = bitmap.width / window.innerWidth;
     let hits = 0;
@@ -120,11 +123,15 @@ async function SkyCorners(page, name) {
   }, png, box, SKY);
 }
 
-const Playing = (page) => Until(page, () => /^Plumvane FPS: \d+$/.test(document.title) &&
-                                           Module.plumvaneGl && Module.plumvaneGl.draws > 0, 30000);
+const Playing = (page) => Until(
+    page,
+    () => /^Plumvane FPS: \d+$/.test(document.title) && Module.plumvaneGl &&
+        Module.plumvaneGl.draws > 0,
+    30000);
 const SoundReady = (page) => Until(
-    page, () => window.Module && Module.plumvaneMidi &&
-                    (Module.plumvaneMidi.synth || Module.plumvaneMidi.failure),
+    page,
+    () => window.Module && Module.plumvaneMidi &&
+        (Module.plumvaneMidi.synth || Module.plumvaneMidi.failure),
     30000);
 
 // The longest interval between animation frames from 200 ms before the input to 1 s after,
@@ -149,8 +156,8 @@ async function LongestFrameAround(page, input) {
 
 // The bytes the page fetched before its first frame, and in all once its sound was ready.
 const Bytes = (page) => page.evaluate(() => {
-  const entries = [...performance.getEntriesByType('navigation'),
-                   ...performance.getEntriesByType('resource')];
+  const entries =
+      [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
   const sum = (list) => list.reduce((total, e) => total + e.encodedBodySize, 0);
   return {
     firstFrame: sum(entries.filter((e) => e.responseEnd <= window.plumvaneFirstFrame)),
@@ -167,11 +174,19 @@ const kDevices = {
 const kLayouts = [
   {name: 'desktop', device: 'desktop', viewport: kDevices.desktop, hint: false},
   // Narrow and tall, yet no phone to turn.
-  {name: 'tall window', device: 'desktop', hint: false,
-   viewport: {...kDevices.desktop, width: 600, height: 900}},
+  {
+    name: 'tall window',
+    device: 'desktop',
+    hint: false,
+    viewport: {...kDevices.desktop, width: 600, height: 900}
+  },
   {name: 'upright phone', device: 'phone', viewport: kDevices.phone, hint: true},
-  {name: 'sideways phone', device: 'phone', hint: false,
-   viewport: {...kDevices.phone, width: 844, height: 390}},
+  {
+    name: 'sideways phone',
+    device: 'phone',
+    hint: false,
+    viewport: {...kDevices.phone, width: 844, height: 390}
+  },
 ];
 
 // The canvas in the page: its box, its drawing buffer, the viewport the game last set, the
@@ -215,13 +230,15 @@ async function CheckLayout(page, layout) {
       got.gameViewport[3] !== got.buffer[1]) {
     problems.push(`the game draws at ${got.gameViewport}, not the buffer's size`);
   }
-  if (got.hint !== layout.hint) problems.push(`the turn-your-phone line ${got.hint ? 'shows' : 'is missing'}`);
+  if (got.hint !== layout.hint)
+    problems.push(`the turn-your-phone line ${got.hint ? 'shows' : 'is missing'}`);
   const sky = await SkyCorners(page, `layout-${layout.name.replace(' ', '-')}`);
   if (sky < 1) problems.push('the sky is not in every corner');
-  Check(problems.length === 0,
-        `${layout.name} ${view[0]} x ${view[1]}: canvas ${box.width.toFixed(0)} x ` +
-        `${box.height.toFixed(0)} CSS px, buffer ${got.buffer.join(' x ')}` +
-        (problems.length ? ` (${problems.join('; ')})` : ''));
+  Check(
+      problems.length === 0,
+      `${layout.name} ${view[0]} x ${view[1]}: canvas ${box.width.toFixed(0)} x ` +
+          `${box.height.toFixed(0)} CSS px, buffer ${got.buffer.join(' x ')}` +
+          (problems.length ? ` (${problems.join('; ')})` : ''));
 }
 
 try {
@@ -243,21 +260,23 @@ try {
   }
 
   for (const [device, input] of [
-    ['desktop', (page) => page.keyboard.press('Space')],
-    ['phone', (page) => page.touchscreen.tap(200, 200)],
+           ['desktop', (page) => page.keyboard.press('Space')],
+           ['phone', (page) => page.touchscreen.tap(200, 200)],
   ]) {
     const page = pages[device];
     await page.bringToFront();  // a tab in the background gets no animation frames
     await SoundReady(page);
     const bytes = await Bytes(page);
     const longest = await LongestFrameAround(page, () => input(page));
-    Check(longest.around <= Math.max(kLongestFrame, 2 * longest.before),
-          `${device}: the longest frame around the first flap is ${longest.around.toFixed(1)} ms ` +
-          `(at most 50; ${longest.before.toFixed(1)} ms in the three seconds before); ` +
-          `${(bytes.firstFrame / 1024).toFixed(0)} KB before the ` +
-          `first frame, ${(bytes.sound / 1024).toFixed(0)} KB with the sound`);
-    Check(await Until(page, () => Module.plumvaneMidi.Level() > 0.01, 10000),
-          `${device}: the flap is heard`);
+    Check(
+        longest.around <= Math.max(kLongestFrame, 2 * longest.before),
+        `${device}: the longest frame around the first flap is ${longest.around.toFixed(1)} ms ` +
+            `(at most 50; ${longest.before.toFixed(1)} ms in the three seconds before); ` +
+            `${(bytes.firstFrame / 1024).toFixed(0)} KB before the ` +
+            `first frame, ${(bytes.sound / 1024).toFixed(0)} KB with the sound`);
+    Check(
+        await Until(page, () => Module.plumvaneMidi.Level() > 0.01, 10000),
+        `${device}: the flap is heard`);
   }
 
   // ---- A lost WebGL context, given back -------------------------------------------------------
@@ -265,8 +284,8 @@ try {
   const desktop = pages.desktop;
   await desktop.bringToFront();
   await desktop.evaluate(async () => {
-    const lose = document.getElementById('canvas').getContext('webgl')
-                     .getExtension('WEBGL_lose_context');
+    const lose =
+        document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
     lose.loseContext();
     await new Promise((done) => setTimeout(done, 500));
     lose.restoreContext();
@@ -275,13 +294,17 @@ try {
   const drawsBefore = await desktop.evaluate(() => Module.plumvaneGl.draws);
   await Pause(500);
   const drawing = (await desktop.evaluate(() => Module.plumvaneGl.draws)) > drawsBefore;
-  Check(drawing && (await SkyCorners(desktop, 'context-restored')) === 1 &&
-            !(await desktop.evaluate(() => /stopped/.test(document.getElementById('status').textContent))),
-        'after a lost and restored WebGL context the game goes on drawing');
+  Check(
+      drawing && (await SkyCorners(desktop, 'context-restored')) === 1 &&
+          !(await desktop.evaluate(
+              () => /stopped/.test(document.getElementById('status').textContent))),
+      'after a lost and restored WebGL context the game goes on drawing');
 
   for (const [device, page] of Object.entries(pages)) {
-    Check(page.complaints.length === 0,
-          `${device}: nothing on the console` + (page.complaints.length ? `:\n  ${page.complaints.join('\n  ')}` : ''));
+    Check(
+        page.complaints.length === 0,
+        `${device}: nothing on the console` +
+            (page.complaints.length ? `:\n  ${page.complaints.join('\n  ')}` : ''));
   }
 
   // ---- The synthesiser's files missing, and a gamepad -----------------------------------------
@@ -291,14 +314,23 @@ try {
     const page = await Open(isolated, kDevices.desktop, /\.sf[23]|without sound|status of 404/);
     await page.setRequestInterception(true);
     page.on('request', (request) => {
-      if (/\.sf[23]$/.test(request.url())) request.respond({status: 404, body: ''});
-      else request.continue();
+      if (/\.sf[23]$/.test(request.url()))
+        request.respond({status: 404, body: ''});
+      else
+        request.continue();
     });
     // A standard gamepad with nothing pressed, which the test presses below.
     await page.evaluateOnNewDocument(() => {
       const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
-      window.plumvanePad = {index: 0, id: 'test pad', connected: true, mapping: 'standard',
-                            buttons, axes: [0, 0, 0, 0], timestamp: 0};
+      window.plumvanePad = {
+        index: 0,
+        id: 'test pad',
+        connected: true,
+        mapping: 'standard',
+        buttons,
+        axes: [0, 0, 0, 0],
+        timestamp: 0
+      };
       navigator.getGamepads = () => [window.plumvanePad, null, null, null];
     });
     await page.goto(url);
@@ -306,17 +338,23 @@ try {
     await SoundReady(page);
     const status = await page.$eval('#status', (p) => p.textContent);
     const failure = await page.evaluate(() => Module.plumvaneMidi.failure);
-    Check(/without sound/.test(status) && !status.includes('\n'),
-          `a missing soundfont: one line in the page, "${status}" (${failure})`);
-    await page.evaluate(() => { window.plumvanePad.buttons[0] = {pressed: true, touched: true, value: 1}; });
+    Check(
+        /without sound/.test(status) && !status.includes('\n'),
+        `a missing soundfont: one line in the page, "${status}" (${failure})`);
+    await page.evaluate(() => {
+      window.plumvanePad.buttons[0] = {pressed: true, touched: true, value: 1};
+    });
     await Pause(300);
-    await page.evaluate(() => { window.plumvanePad.buttons[0] = {pressed: false, touched: false, value: 0}; });
+    await page.evaluate(() => {
+      window.plumvanePad.buttons[0] = {pressed: false, touched: false, value: 0};
+    });
     // The round has started when the START prompt stops blinking: the title's score line shows.
     const started = await Until(page, () => document.body.classList.contains('playing'), 3000);
     await SkyCorners(page, 'gamepad-silent');
-    Check(started && page.complaints.length === 0,
-          'a gamepad button flaps, and the silent game plays on' +
-          (page.complaints.length ? `:\n  ${page.complaints.join('\n  ')}` : ''));
+    Check(
+        started && page.complaints.length === 0,
+        'a gamepad button flaps, and the silent game plays on' +
+            (page.complaints.length ? `:\n  ${page.complaints.join('\n  ')}` : ''));
     await isolated.close();
   }
 
@@ -330,11 +368,13 @@ try {
       const names = await caches.keys();
       return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0;
     });
-    const soundfontSent = [...sentWhole].filter(([path]) => /\.sf[23]$/.test(path))
+    const soundfontSent = [...sentWhole]
+                              .filter(([path]) => /\.sf[23]$/.test(path))
                               .reduce((total, [, count]) => total + count, 0);
-    Check(soundfontSent <= Object.keys(pages).length,
-          `the soundfont was sent ${soundfontSent} times to ${Object.keys(pages).length} pages ` +
-          'and the service worker: the service worker took it from the browser\'s cache');
+    Check(
+        soundfontSent <= Object.keys(pages).length,
+        `the soundfont was sent ${soundfontSent} times to ${Object.keys(pages).length} pages ` +
+            'and the service worker: the service worker took it from the browser\'s cache');
     // No server: every request the page or its service worker makes fails, as with no network.
     // (The browser's own offline emulation lingers in the service worker after it is lifted.)
     const port = server.address().port;
@@ -344,9 +384,10 @@ try {
     await page.reload();
     const loaded = await Playing(page) && await SoundReady(page);
     const failure = await page.evaluate(() => Module.plumvaneMidi.failure);
-    Check(loaded && failure === null && (await SkyCorners(page, 'offline')) === 1,
-          `offline, the second visit plays with its sound (${cached} files kept)` +
-          (failure ? `: ${failure}` : ''));
+    Check(
+        loaded && failure === null && (await SkyCorners(page, 'offline')) === 1,
+        `offline, the second visit plays with its sound (${cached} files kept)` +
+            (failure ? `: ${failure}` : ''));
 
     // ---- A new version on the next visit ------------------------------------------------------
 
@@ -354,8 +395,9 @@ try {
     const next = mkdtempSync(join(tmpdir(), 'plumvane-next-'));
     cpSync(join(buildDir, 'site'), next, {recursive: true});
     const worker = readFileSync(join(next, 'sw.js'), 'utf8');
-    writeFileSync(join(next, 'sw.js'), worker.replace(/const kCache = 'plumvane-[^']*'/,
-                                                      'const kCache = \'plumvane-next\''));
+    writeFileSync(
+        join(next, 'sw.js'),
+        worker.replace(/const kCache = 'plumvane-[^']*'/, 'const kCache = \'plumvane-next\''));
     const nextServer = await Serve(next, port);
     try {
       await page.reload();
@@ -366,8 +408,9 @@ try {
         return names.length === 1 && names[0] === 'plumvane-next';
       }, 60000);
       const names = await page.evaluate(() => caches.keys());
-      Check(replaced && await Playing(page),
-            `the next visit after a new version keeps only its cache (${names.join(', ')})`);
+      Check(
+          replaced && await Playing(page),
+          `the next visit after a new version keeps only its cache (${names.join(', ')})`);
     } finally {
       nextServer.closeAllConnections();
       nextServer.close();

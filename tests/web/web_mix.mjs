@@ -37,8 +37,8 @@ async function Render(name) {
   const stream = mix.streams[name];
   const synth = new JSSynth.Synthesizer();
   synth.init(mix.rate, kSettings);
-  await synth.loadSFont(soundfont.buffer.slice(soundfont.byteOffset,
-                                               soundfont.byteOffset + soundfont.byteLength));
+  await synth.loadSFont(
+      soundfont.buffer.slice(soundfont.byteOffset, soundfont.byteOffset + soundfont.byteLength));
   const out = new MidiOut({});
   out.synth = synth;
   const frames = stream.steps * mix.stepFrames;
@@ -47,8 +47,10 @@ async function Render(name) {
   for (let step = 0; step < stream.steps; ++step) {
     for (; next < stream.events.length && stream.events[next][0] === step; ++next) {
       const message = stream.events[next][1];
-      if (message < 0) out.Reset();
-      else out.Send(message);
+      if (message < 0)
+        out.Reset();
+      else
+        out.Send(message);
     }
     const from = step * mix.stepFrames, to = from + mix.stepFrames;
     synth.render([left.subarray(from, to), right.subarray(from, to)]);
@@ -67,7 +69,8 @@ const Rms = ([left, right], from = 0, to = left.length) => {
 const Db = (level) => 20 * Math.log10(Math.max(level, 1e-10));
 const Peak = ([left, right]) => {
   let peak = 0;
-  for (let i = 0; i < left.length; ++i) peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
+  for (let i = 0; i < left.length; ++i)
+    peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
   return peak;
 };
 
@@ -80,28 +83,35 @@ function Check(holds, text) {
 // ---- At rest: loudness against the desktop's, and holes ---------------------------------------
 const rest = await Render('rest');
 const restDb = Db(Rms(rest.limited));
-Check(Math.abs(restDb - mix.restDb) <= 2,
-      `at rest the page plays at ${restDb.toFixed(1)} dBFS RMS, the desktop at ` +
-      `${mix.restDb.toFixed(1)} (within 2 dB)`);
+Check(
+    Math.abs(restDb - mix.restDb) <= 2,
+    `at rest the page plays at ${restDb.toFixed(1)} dBFS RMS, the desktop at ` +
+        `${mix.restDb.toFixed(1)} (within 2 dB)`);
 const windows = Math.floor(rest.limited[0].length / kWindowFrames);
 let quiet = 0;
 for (let w = 0; w < windows; ++w) {
   if (Db(Rms(rest.limited, w * kWindowFrames, (w + 1) * kWindowFrames)) < -45) quiet += 1;
 }
 const seconds = rest.limited[0].length / mix.rate;
-Check(quiet / seconds <= 2, `${(quiet / seconds).toFixed(2)} windows of 20 ms a second below ` +
-                            '-45 dBFS at rest (at most 2)');
+Check(
+    quiet / seconds <= 2,
+    `${(quiet / seconds).toFixed(2)} windows of 20 ms a second below ` +
+        '-45 dBFS at rest (at most 2)');
 
 // ---- The effects over the music -----------------------------------------------------------------
 const music = await Render('music');
 for (const effect of ['flap', 'crash', 'round start']) {
   const stream = mix.streams[effect];
   const played = await Render(effect);
-  const margins = stream.effectSteps.map((step) => {
-    const from = step * mix.stepFrames, to = from + kEffectFrames;
-    const alone = [0, 1].map((c) => played.raw[c].slice(from, to).map((v, i) => v - music.raw[c][from + i]));
-    return Db(Rms(alone)) - Db(Rms(music.raw, from, to));
-  }).sort((a, b) => a - b);
+  const margins =
+      stream.effectSteps
+          .map((step) => {
+            const from = step * mix.stepFrames, to = from + kEffectFrames;
+            const alone = [0, 1].map(
+                (c) => played.raw[c].slice(from, to).map((v, i) => v - music.raw[c][from + i]));
+            return Db(Rms(alone)) - Db(Rms(music.raw, from, to));
+          })
+          .sort((a, b) => a - b);
   const median = margins[Math.floor(margins.length / 2)];
   Check(median >= 3, `the ${effect} stands ${median.toFixed(1)} dB over the music (at least 3)`);
 }
@@ -110,8 +120,10 @@ for (const effect of ['flap', 'crash', 'round start']) {
 for (const name of ['pace 100', 'pace 200', 'pace 300', 'stall 6000']) {
   const rendered = await Render(name);
   const peak = Peak(rendered.limited);
-  Check(peak < 1, `${name}: peak ${Peak(rendered.raw).toFixed(2)} from the synthesiser, ` +
-                  `${peak.toFixed(2)} at the speakers (below 1.0)`);
+  Check(
+      peak < 1,
+      `${name}: peak ${Peak(rendered.raw).toFixed(2)} from the synthesiser, ` +
+          `${peak.toFixed(2)} at the speakers (below 1.0)`);
 }
 
 console.log(failures ? `web mix: ${failures} figure(s) missed` : 'web mix: every figure holds');
