@@ -22,4 +22,13 @@ for size in "${sizes[@]}"; do
 done
 icotool -c -o plumvane.ico "${bitmaps[@]}" -r png/plumvane-256.png
 
+# The web app's icons: the two sizes installers ask for, and a maskable one, which a phone crops
+# to its own shape: the sky fills the whole square and the bird keeps to the middle 80 %.
+for size in 192 512; do
+  rsvg-convert -w "$size" -h "$size" plumvane.svg -o "png/plumvane-$size.png"
+done
+sed -e 's|<rect x="8" y="8" width="240" height="240" rx="52" ry="52"|<rect width="256" height="256"|' \
+    -e 's|translate(130 132) scale(60 -60)|translate(130 130) scale(44 -44)|' plumvane.svg |
+  rsvg-convert -w 512 -h 512 -o png/plumvane-maskable-512.png
+
 echo "Rendered png/ and plumvane.ico"

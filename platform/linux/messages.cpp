@@ -4,13 +4,14 @@
 //
 // Messages made: WM_KEYDOWN / WM_KEYUP (repeats included), WM_SYSKEYDOWN / WM_SYSKEYUP while
 // Alt is held, for Alt itself and for F10; WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN;
-// WM_CLOSE for the desktop's close request; WM_SIZE on resizing, minimising, maximising and
-// restoring; WM_QUIT (hwnd 0) on SIGINT, SIGTERM or SIGHUP.
-// Not made: WM_CHAR (TranslateMessage posts nothing and returns FALSE), button releases,
-// double clicks, mouse moves, focus, paint and activation messages. Key messages carry the
-// virtual-key code of letters, digits, space, F1-F12 and Alt (0 for other keys) and, in lParam,
-// the repeat count, the Alt context bit and the previous-state and transition bits, but no scan
-// code. Button messages carry the position, but no held-button flags.
+// WM_KEYDOWN / WM_KEYUP with the space bar's code for each button of a game controller, to the
+// window with the keyboard focus; WM_CLOSE for the desktop's close request; WM_SIZE on resizing,
+// minimising, maximising and restoring; WM_QUIT (hwnd 0) on SIGINT, SIGTERM or SIGHUP. Not made:
+// WM_CHAR (TranslateMessage posts nothing and returns FALSE), button releases, double clicks, mouse
+// moves, focus, paint and activation messages. Key messages carry the virtual-key code of letters,
+// digits, space, F1-F12 and Alt (0 for other keys) and, in lParam, the repeat count, the Alt
+// context bit and the previous-state and transition bits, but no scan code. Button messages carry
+// the position, but no held-button flags.
 #include "platform/linux/linux_platform.h"
 
 namespace platform_linux {
@@ -76,6 +77,19 @@ void PostButton(const SDL_MouseButtonEvent& button) {
     Post(window, message, 0, position);
 }
 
+// A controller's button as the space bar, for the window that has the keyboard focus (SDL sends
+// controller events only while one of its windows has it), or the only window there is.
+void PostControllerButton(const SDL_ControllerButtonEvent& button) {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    HWND window = focus != nullptr ? LiveWindowBySdlId(SDL_GetWindowID(focus)) : nullptr;
+    if (window == nullptr && Windows().windows.size() == 1) window = Windows().windows[0].get();
+    if (window == nullptr) return;
+    bool released = button.type == SDL_CONTROLLERBUTTONUP;
+    LPARAM lParam = 1;  // repeat count
+    if (released) lParam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    Post(window, released ? WM_KEYUP : WM_KEYDOWN, ' ', lParam);
+}
+
 void PostSize(HWND window, WPARAM type) {
     LPARAM size = 0;
     if (type != SIZE_MINIMIZED) {
@@ -131,6 +145,17 @@ void platform_common::PumpInput() {
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     PostButton(event.button);
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    // Opened as it comes, closed as it goes.
+                    SDL_GameControllerOpen(event.cdevice.which);
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    SDL_GameControllerClose(SDL_GameControllerFromInstanceID(event.cdevice.which));
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                    PostControllerButton(event.cbutton);
                     break;
                 case SDL_WINDOWEVENT:
                     PostWindowEvent(event.window);

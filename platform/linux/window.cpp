@@ -136,6 +136,8 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!InitDesktopVideo()) return false;
+    // Game controllers flap as keys do (messages.cpp); without them the game is the same.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // After SDL's own start, which may fork a helper (D-Bus): a child must not inherit a thread
     // half-way through its work.
     StartFontconfig();

@@ -7,6 +7,9 @@
 // glTexImage2D (GL_RGBA, GL_UNSIGNED_BYTE), glTexParameteri, glPixelStorei; glClearColor,
 // glClear; glViewport; glGetError. Texturing modulates the vertex colour (GL_MODULATE, the
 // fixed-function default); a texture without an image draws as if texturing were off.
+// A lost WebGL context is rebuilt by Restore from what the subset keeps: each texture's images
+// and parameters, and the state the game set (blending, clear colour, viewport, pixel storage).
+// While the context is lost the calls do nothing and GetError reports no error.
 // Not implemented: other primitives, z and w coordinates, the matrix stack and its arithmetic
 // (only loading), lighting, depth, texture environments, other formats.
 //
@@ -27,6 +30,7 @@ var PlumvaneGl = (function() {
   const GL_RGBA = 0x1908;
   const GL_UNSIGNED_BYTE = 0x1401;
   const GL_COLOR_BUFFER_BIT = 0x4000;
+  const CONTEXT_LOST_WEBGL = 0x9242;
 
   // Per vertex: x, y, then r, g, b, a, then s, t.
   const kFloatsPerVertex = 8;
@@ -66,7 +70,7 @@ var PlumvaneGl = (function() {
       this.modelView = Identity();
       this.projection = Identity();
       this.texturing = false;
-      this.textures = new Map();  // name -> {texture, hasImage}
+      this.textures = new Map();  // name -> {texture, hasImage, images, parameters}
       this.nextTextureName = 1;
       this.boundTexture = 0;
       this.inBlock = false;
@@ -77,7 +81,43 @@ var PlumvaneGl = (function() {
       this.vertexCount = 0;
       this.triangles = new Float32Array(0);
       this.draws = 0;  // draw calls made, for the tests and the frame counter
+      // What a lost context takes with it, to set again on its restoration.
+      this.kept =
+          {blend: false, blendFunc: null, clearColor: null, viewport: null, pixelStore: new Map()};
       this.Setup();
+    }
+
+    NewTexture() {
+      return {
+        texture: this.gl.createTexture(),
+        hasImage: false,
+        images: new Map(),
+        parameters: new Map()
+      };
+    }
+
+    // The context came back empty: the program, the buffer, every texture and the state again.
+    Restore() {
+      const gl = this.gl;
+      this.Setup();
+      const kept = this.kept;
+      kept.pixelStore.forEach((value, name) => gl.pixelStorei(name, value));
+      if (kept.blend) gl.enable(gl.BLEND);
+      if (kept.blendFunc) gl.blendFunc(kept.blendFunc[0], kept.blendFunc[1]);
+      if (kept.clearColor) gl.clearColor(...kept.clearColor);
+      if (kept.viewport) gl.viewport(...kept.viewport);
+      this.textures.forEach((entry) => {
+        entry.texture = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, entry.texture);
+        entry.parameters.forEach((value, name) => gl.texParameteri(gl.TEXTURE_2D, name, value));
+        entry.images.forEach((image, level) => {
+          gl.texImage2D(
+              gl.TEXTURE_2D, level, gl.RGBA, image.width, image.height, 0, gl.RGBA,
+              gl.UNSIGNED_BYTE, image.pixels);
+        });
+      });
+      const bound = this.textures.get(this.boundTexture);
+      gl.bindTexture(gl.TEXTURE_2D, bound ? bound.texture : null);
     }
 
     Setup() {
@@ -140,11 +180,14 @@ var PlumvaneGl = (function() {
       let code = this.error;
       this.error = GL_NO_ERROR;
       if (code === GL_NO_ERROR) code = this.gl.getError();
-      return code;
+      // The loss is the browser's doing, not the game's: Restore mends it.
+      return code === CONTEXT_LOST_WEBGL ? GL_NO_ERROR : code;
     }
 
     ClearColor(r, g, b, a) {
-      if (this.Outside()) this.gl.clearColor(r, g, b, a);
+      if (!this.Outside()) return;
+      this.kept.clearColor = [r, g, b, a];
+      this.gl.clearColor(r, g, b, a);
     }
 
     Clear(mask) {
@@ -157,6 +200,7 @@ var PlumvaneGl = (function() {
     Viewport(x, y, width, height) {
       if (!this.Outside()) return;
       if (width < 0 || height < 0) return this.Fail(GL_INVALID_VALUE);
+      this.kept.viewport = [x, y, width, height];
       this.gl.viewport(x, y, width, height);
     }
 
@@ -165,6 +209,7 @@ var PlumvaneGl = (function() {
       if (capability === GL_TEXTURE_2D) {
         this.texturing = on;
       } else if (capability === GL_BLEND) {
+        this.kept.blend = on;
         if (on)
           this.gl.enable(this.gl.BLEND);
         else
@@ -176,7 +221,9 @@ var PlumvaneGl = (function() {
 
     BlendFunc(source, destination) {
       // The factors' values are the same in both APIs.
-      if (this.Outside()) this.gl.blendFunc(source, destination);
+      if (!this.Outside()) return;
+      this.kept.blendFunc = [source, destination];
+      this.gl.blendFunc(source, destination);
     }
 
     MatrixMode(mode) {
@@ -200,7 +247,7 @@ var PlumvaneGl = (function() {
       }
       for (let i = 0; i < count; ++i) {
         const name = this.nextTextureName++;
-        this.textures.set(name, {texture: this.gl.createTexture(), hasImage: false});
+        this.textures.set(name, this.NewTexture());
         names.push(name);
       }
       return names;
@@ -222,7 +269,7 @@ var PlumvaneGl = (function() {
       if (target !== GL_TEXTURE_2D) return this.Fail(GL_INVALID_ENUM);
       if (name !== 0 && !this.textures.has(name)) {
         // A name never generated comes into being on its first bind, as in GL 1.1.
-        this.textures.set(name, {texture: this.gl.createTexture(), hasImage: false});
+        this.textures.set(name, this.NewTexture());
       }
       this.boundTexture = name;
       const entry = this.textures.get(name);
@@ -241,17 +288,24 @@ var PlumvaneGl = (function() {
       const gl = this.gl;
       gl.texImage2D(
           gl.TEXTURE_2D, level, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-      if (level === 0) this.textures.get(this.boundTexture).hasImage = width > 0 && height > 0;
+      const entry = this.textures.get(this.boundTexture);
+      // A copy: the pixels given may be a view of memory the program goes on to reuse.
+      entry.images.set(level, {width, height, pixels: pixels === null ? null : pixels.slice()});
+      if (level === 0) entry.hasImage = width > 0 && height > 0;
     }
 
     TexParameteri(target, name, value) {
       if (!this.Outside()) return;
       if (target !== GL_TEXTURE_2D) return this.Fail(GL_INVALID_ENUM);
+      const entry = this.textures.get(this.boundTexture);
+      if (entry) entry.parameters.set(name, value);
       this.gl.texParameteri(this.gl.TEXTURE_2D, name, value);
     }
 
     PixelStorei(name, value) {
-      if (this.Outside()) this.gl.pixelStorei(name, value);
+      if (!this.Outside()) return;
+      this.kept.pixelStore.set(name, value);
+      this.gl.pixelStorei(name, value);
     }
 
     Begin(mode) {

@@ -1,8 +1,8 @@
 // The page's side of the browser layer, linked into the program as an Emscripten library: the
-// canvas and its input, the title, the yield in Sleep, the 2D-canvas text behind the gdi32
-// calls, the MIDI output, and the OpenGL 1.1 entry points, which hand their work to
-// PlumvaneGl.GlSubset. The page (index.html) provides the canvas with the id "canvas" and may
-// provide an element with the id "status" for reports.
+// canvas and its input (keys, mouse buttons, touches, gamepad buttons), the title, the yield in
+// Sleep, the 2D-canvas text behind the gdi32 calls, the MIDI output, and the OpenGL 1.1 entry
+// points, which hand their work to PlumvaneGl.GlSubset. The page (index.html) provides the
+// canvas with the id "canvas" and PlumvaneShell (shell.js), which sizes it and shows reports.
 
 mergeInto(LibraryManager.library, {
   $PlumvanePage: {
@@ -14,6 +14,7 @@ mergeInto(LibraryManager.library, {
     fonts: [],  // by number: {family, weight, italic, css}
     scratch: null,
     midi: null,
+    gamepads: null,  // a Map: index -> the buttons held at the last look
 
     // Keys a page would act on (scrolling, for one) that the game takes as flaps. Shortcuts
     // with Ctrl or Meta are left to the browser.
@@ -43,7 +44,13 @@ mergeInto(LibraryManager.library, {
       if (!released) PlumvanePage.Gesture();
     },
 
-    // Button presses and touches on the canvas, at canvas pixel coordinates.
+    // Presses anywhere on the page flap (the letterbox too: on a phone held upright the canvas
+    // is a small part of the screen), but not those on the page's own buttons.
+    OnPage: function(event) {
+      return !(event.target instanceof Element && event.target.closest('button'));
+    },
+
+    // Button presses and touches, at canvas pixel coordinates.
     Position: function(clientX, clientY) {
       const canvas = PlumvanePage.canvas;
       const box = canvas.getBoundingClientRect();
@@ -53,6 +60,7 @@ mergeInto(LibraryManager.library, {
     },
 
     OnMouseDown: function(event) {
+      if (!PlumvanePage.OnPage(event)) return;
       const messages = [0x0201, 0x0207, 0x0204];  // left, middle, right
       if (event.button > 2) return;
       const held = event.buttons;
@@ -65,6 +73,7 @@ mergeInto(LibraryManager.library, {
     // Each finger put down is a left press. The browser would follow a tap with mouse events
     // of its own (a second flap) and scroll or zoom on the page: neither happens.
     OnTouchStart: function(event) {
+      if (!PlumvanePage.OnPage(event)) return;
       event.preventDefault();
       for (const touch of event.changedTouches) {
         PlumvanePage.Post(0x0201, 0x0001, PlumvanePage.Position(touch.clientX, touch.clientY));
@@ -73,7 +82,35 @@ mergeInto(LibraryManager.library, {
     },
 
     Gesture: function() {
+      PlumvaneShell.Playing();
       if (PlumvanePage.midi !== null) PlumvanePage.midi.Start();
+    },
+
+    // A standard gamepad's buttons: each press is a key press (the space bar's code), each
+    // release a key release. The Gamepad API has no events for buttons: it is read each frame.
+    PollGamepads: function() {
+      if (!navigator.getGamepads) return;
+      if (PlumvanePage.gamepads === null) PlumvanePage.gamepads = new Map();
+      for (const pad of navigator.getGamepads()) {
+        if (!pad) continue;
+        const before = PlumvanePage.gamepads.get(pad.index) || [];
+        const now = pad.buttons.map((button) => button.pressed);
+        now.forEach((pressed, i) => {
+          if (pressed === Boolean(before[i])) return;
+          PlumvanePage.Post(pressed ? 0x0100 : 0x0101, 0x20, pressed ? 1 : 0xc0000001 | 0);
+          if (pressed) PlumvanePage.Gesture();
+        });
+        PlumvanePage.gamepads.set(pad.index, now);
+      }
+    },
+
+    // A lost WebGL context (phones drop those of background tabs) is given back by the browser
+    // when it can; the subset then rebuilds what it had made from what it kept.
+    WatchContext: function(canvas) {
+      canvas.addEventListener('webglcontextlost', (event) => event.preventDefault());
+      canvas.addEventListener('webglcontextrestored', () => {
+        if (PlumvanePage.subset !== null) PlumvanePage.subset.Restore();
+      });
     },
 
     // The canvas used for measuring and drawing characters.
@@ -104,19 +141,31 @@ mergeInto(LibraryManager.library, {
   },
 
   plumvane_page_open__deps: ['$PlumvanePage'],
-  plumvane_page_open: function(width, height) {
+  plumvane_page_open: function() {
     const canvas = document.getElementById('canvas');
     if (canvas === null) return 0;
     PlumvanePage.canvas = canvas;
-    canvas.width = width;
-    canvas.height = height;
+    // The shell fits the canvas to the screen; each new size is a resized window (WM_SIZE).
+    PlumvaneShell.OnResize((width, height) => {
+      PlumvanePage.Post(0x0005, 0, (width & 0xffff) | ((height & 0xffff) << 16));
+    });
     window.addEventListener('keydown', PlumvanePage.OnKey);
     window.addEventListener('keyup', PlumvanePage.OnKey);
-    canvas.addEventListener('mousedown', PlumvanePage.OnMouseDown);
-    canvas.addEventListener('touchstart', PlumvanePage.OnTouchStart, {passive: false});
-    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    document.addEventListener('mousedown', PlumvanePage.OnMouseDown);
+    document.addEventListener('touchstart', PlumvanePage.OnTouchStart, {passive: false});
+    document.addEventListener('contextmenu', (event) => event.preventDefault());
     window.addEventListener('pagehide', () => PlumvanePage.Post(0x0010, 0, 0));
     return 1;
+  },
+
+  plumvane_page_client_width__deps: ['$PlumvanePage'],
+  plumvane_page_client_width: function() {
+    return PlumvanePage.canvas === null ? 0 : PlumvanePage.canvas.width;
+  },
+
+  plumvane_page_client_height__deps: ['$PlumvanePage'],
+  plumvane_page_client_height: function() {
+    return PlumvanePage.canvas === null ? 0 : PlumvanePage.canvas.height;
   },
 
   plumvane_page_title__deps: ['$PlumvanePage'],
@@ -134,6 +183,7 @@ mergeInto(LibraryManager.library, {
 
   plumvane_page_next_input__deps: ['$PlumvanePage'],
   plumvane_page_next_input: function(message, wParam, lParam) {
+    if (PlumvanePage.input.length === 0) PlumvanePage.PollGamepads();
     const next = PlumvanePage.input.shift();
     if (next === undefined) return 0;
     HEAPU32[message >> 2] = next[0];
@@ -145,8 +195,7 @@ mergeInto(LibraryManager.library, {
   plumvane_page_report: function(text) {
     const message = UTF8ToString(text);
     console.error(message);
-    const status = document.getElementById('status');
-    if (status !== null) status.textContent = message;
+    PlumvaneShell.Report(message);
   },
 
   // The loop's one yield. Waking on an animation frame lets the frame drawn before it be shown
@@ -195,6 +244,7 @@ mergeInto(LibraryManager.library, {
       return fail(String(error.message || error));
     }
     PlumvanePage.gl = gl;
+    PlumvanePage.WatchContext(PlumvanePage.canvas);
     Module['plumvaneGl'] = PlumvanePage.subset;
     return 1;
   },
@@ -265,12 +315,22 @@ mergeInto(LibraryManager.library, {
   plumvane_midi_open__deps: ['$PlumvanePage'],
   plumvane_midi_open: function() {
     if (PlumvanePage.midi === null) {
-      PlumvanePage.midi = new PlumvaneMidi.MidiOut({
-        soundfont: 'TimGM6mb.sf2',
+      const midi = new PlumvaneMidi.MidiOut({
+        soundfont: Module['soundfont'],
+        library: 'js-synthesizer.js',
         fluidsynth: 'libfluidsynth.js',
         worklet: 'js-synthesizer.worklet.js',
+        limiter: 'limiter.js',
       });
-      Module['plumvaneMidi'] = PlumvanePage.midi;
+      midi.onFailure = (why) => PlumvaneShell.Report('Plumvane plays without sound: ' + why);
+      PlumvanePage.midi = midi;
+      Module['plumvaneMidi'] = midi;
+      document.addEventListener('visibilitychange', () => midi.SetHidden(document.hidden));
+      // Built once the first frame is up, so that neither the first frame nor the first flap
+      // waits for it; the first gesture then only resumes the audio.
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+                              midi.Prepare().then(() => PlumvaneShell.Install());
+                            }));
     }
     return 1;
   },

@@ -5,10 +5,10 @@
 // the browser's key code, which is the Win32 virtual-key code, and in lParam the repeat count,
 // the Alt context bit and the previous-state and transition bits; WM_SYSKEYDOWN / WM_SYSKEYUP
 // while Alt is held, for Alt itself and for F10; WM_LBUTTONDOWN, WM_RBUTTONDOWN and
-// WM_MBUTTONDOWN on the canvas, and WM_LBUTTONDOWN for each finger put on it; WM_CLOSE when the
-// page is closed or left.
-// Not made: WM_CHAR, WM_SIZE (the canvas keeps its size), button releases, mouse moves, focus
-// and paint messages.
+// WM_MBUTTONDOWN on the page, and WM_LBUTTONDOWN for each finger put on it; WM_KEYDOWN /
+// WM_KEYUP with the space bar's code for each button of a gamepad; WM_SIZE (SIZE_RESTORED) when
+// the page fits the canvas to a new screen size; WM_CLOSE when the page is closed or left.
+// Not made: WM_CHAR, button releases, mouse moves, focus and paint messages.
 #include "platform/web/web_platform.h"
 
 // Moves what the page has gathered into the queue, addressed to the window.

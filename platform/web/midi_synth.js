@@ -1,10 +1,15 @@
 // The page's General MIDI output: short messages in winmm's packing, played by a FluidSynth
 // synthesiser in an AudioWorklet (js-synthesizer) with the soundfont served beside the page.
 //
-// Browsers start audio only from a user gesture, so the synthesiser is built on the first one
-// (Start). Until it is ready the game plays silent: notes are dropped, but what a channel is set
-// to (bank, program, controllers, pitch bend, channel pressure) is kept and handed to the
+// The synthesiser is built in the background once the page's first frame is up (Prepare): the
+// audio context, the worklet modules, the soundfont. Browsers start audio only from a user
+// gesture, so the context waits suspended, and each gesture only resumes it (Start). Until the
+// synthesiser is ready the game plays silent: notes are dropped, but what a channel is set to
+// (bank, program, controllers, pitch bend, channel pressure) is kept and handed to the
 // synthesiser once it runs, so the song sounds with its own instruments from the first note.
+// The output goes through the Linux layer's limiter (limiter.js) to the speakers, with the Linux
+// layer's gain, effects and voices (kSettings). Files that fail to load leave the game silent
+// with one report (onFailure); the next visit tries again. A hidden page is silent (SetHidden).
 // Handled: note-off, note-on (velocity 0 as note-off), key pressure, controller, program change,
 // channel pressure, pitch bend. Ignored: running status, system messages.
 //
@@ -12,8 +17,10 @@
 var PlumvaneMidi = (function() {
   'use strict';
 
-  // Four voices at full velocity plus reverb stay below full scale at this gain.
-  const kGain = 0.5;
+  // As the Linux layer sets its synthesiser (platform/linux/synth.cpp): the song is written
+  // quiet so the effect notes stand out, and the gain brings the whole back up; no reverb or
+  // chorus; the voices the game needs at most, with headroom.
+  const kSettings = {initialGain: 2.0, reverbActive: false, chorusActive: false, polyphony: 128};
   const kBankSelect = [0, 32];
   const kResetAllControllers = 121;
 
@@ -22,12 +29,13 @@ var PlumvaneMidi = (function() {
   }
 
   class MidiOut {
-    // files: {soundfont, fluidsynth, worklet} as URLs beside the page.
+    // files: {soundfont, library, fluidsynth, worklet, limiter} as URLs beside the page.
     constructor(files) {
       this.files = files;
       this.synth = null;  // set once the synthesiser can take messages
       this.starting = null;
       this.failure = null;
+      this.onFailure = null;  // called with the reason, once
       this.channels = Array.from({length: 16}, ChannelState);
       this.context = null;
       this.analyser = null;
@@ -95,17 +103,73 @@ var PlumvaneMidi = (function() {
       this.channels = Array.from({length: 16}, ChannelState);
     }
 
-    // Called from each user gesture: builds the synthesiser on the first, resumes the audio
-    // on later ones. Resolves when it runs, or with the failure kept (the game stays silent).
-    Start() {
-      if (this.context !== null && this.context.state === 'suspended') this.context.resume();
+    // Builds the synthesiser, once, in the background. Resolves when it runs, or with the
+    // failure kept (the game stays silent).
+    Prepare() {
       if (this.starting === null) {
         this.starting = this.Build().catch((error) => {
           this.failure = String(error && error.message ? error.message : error);
-          console.warn('Plumvane plays without sound: ' + this.failure);
+          if (this.onFailure !== null)
+            this.onFailure(this.failure);
+          else
+            console.warn('Plumvane plays without sound: ' + this.failure);
         });
       }
       return this.starting;
+    }
+
+    // Called from each user gesture: resumes the audio. The synthesiser is normally being
+    // built already; should the gesture come first, it starts that too.
+    Start() {
+      if (this.context !== null && this.context.state === 'suspended') {
+        this.context.resume().catch(() => {});
+      }
+      return this.Prepare();
+    }
+
+    // A hidden page gets a frame a second at most, which would play the song in bursts: it is
+    // silent until shown again, and then starts with no note left hanging.
+    SetHidden(hidden) {
+      if (this.context === null) return;
+      if (hidden) {
+        this.context.suspend().catch(() => {});
+      } else {
+        this.Reset();
+        this.context.resume().catch(() => {});
+      }
+    }
+
+    // A file beside the page, or a failure naming it.
+    async Fetch(url) {
+      let response;
+      try {
+        response = await fetch(url);
+      } catch (error) {
+        throw new Error(`${url} could not be fetched (offline?)`);
+      }
+      if (!response.ok) throw new Error(`${url} did not load (HTTP ${response.status})`);
+      return response;
+    }
+
+    // The synthesiser's main-thread half, a script of its own: the page loads it only now.
+    async Library() {
+      if (globalThis.JSSynth !== undefined) return;
+      const text = await (await this.Fetch(this.files.library)).text();
+      const script = document.createElement('script');
+      script.textContent = text;
+      document.head.appendChild(script);
+      if (globalThis.JSSynth === undefined) throw new Error(`${this.files.library} did not run`);
+    }
+
+    // A worklet module, fetched first so that a missing file is named as such.
+    async Module(context, url) {
+      const text = await (await this.Fetch(url)).text();
+      const blob = URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
+      try {
+        await context.audioWorklet.addModule(blob);
+      } finally {
+        URL.revokeObjectURL(blob);
+      }
     }
 
     async Build() {
@@ -116,21 +180,25 @@ var PlumvaneMidi = (function() {
       if (context.audioWorklet === undefined) {
         throw new Error('this browser has no AudioWorklet (or the page is not served securely)');
       }
-      const soundfont = fetch(this.files.soundfont).then((response) => {
-        if (!response.ok) {
-          throw new Error(`the soundfont ${this.files.soundfont} is missing (${response.status})`);
-        }
-        return response.arrayBuffer();
-      });
-      await context.audioWorklet.addModule(this.files.fluidsynth);
-      await context.audioWorklet.addModule(this.files.worklet);
+      const soundfont = this.Fetch(this.files.soundfont).then((response) => response.arrayBuffer());
+      soundfont.catch(() => {});  // reported where it is awaited
+      await this.Library();
+      await this.Module(context, this.files.fluidsynth);
+      await this.Module(context, this.files.worklet);
+      await this.Module(context, this.files.limiter);
       const synth = new globalThis.JSSynth.AudioWorkletNodeSynthesizer();
       synth.init(context.sampleRate);
-      const node = synth.createAudioNode(context, {initialGain: kGain});
-      // The analyser only watches: the tests and the page read the level from it.
+      const node = synth.createAudioNode(context, kSettings);
+      const limiter = new AudioWorkletNode(context, 'plumvane-limiter', {
+        numberOfInputs: 1,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
+      });
+      // The analyser only watches what reaches the speakers: the tests read the level from it.
       this.analyser = context.createAnalyser();
       this.analyser.fftSize = 2048;
-      node.connect(this.analyser);
+      node.connect(limiter);
+      limiter.connect(this.analyser);
       this.analyser.connect(context.destination);
       await synth.loadSFont(await soundfont);
       this.Replay(synth);
@@ -170,7 +238,7 @@ var PlumvaneMidi = (function() {
     }
   }
 
-  return {MidiOut};
+  return {MidiOut, Forward, kSettings};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = PlumvaneMidi;

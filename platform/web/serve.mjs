@@ -11,7 +11,10 @@ const kTypes = {
   '.mjs': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.sf2': 'application/octet-stream',
+  '.sf3': 'application/octet-stream',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
 export function Serve(folder, port = 0) {
@@ -31,19 +34,25 @@ export function Serve(folder, port = 0) {
       response.writeHead(403).end();
       return;
     }
-    let size;
+    let stat;
     try {
-      const stat = statSync(file);
+      stat = statSync(file);
       if (!stat.isFile()) throw new Error('not a file');
-      size = stat.size;
     } catch {
       response.writeHead(404).end();
       return;
     }
+    // Every use asks again, and what has not changed is not sent again.
+    const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+    const headers = {'Cache-Control': 'no-cache', 'ETag': tag};
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
     response.writeHead(200, {
+      ...headers,
       'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
-      'Content-Length': size,
-      'Cache-Control': 'no-cache',
+      'Content-Length': stat.size,
     });
     if (request.method === 'HEAD')
       response.end();

@@ -12,8 +12,12 @@
 
 // The page's functions, implemented in JavaScript.
 extern "C" {
-// Sizes the canvas, listens for input and the page's close. False when the page has no canvas.
-int plumvane_page_open(int width, int height);
+// Takes the canvas (the page sizes it to the screen), listens for input, resizes and the page's
+// close. False when the page has no canvas.
+int plumvane_page_open();
+// The canvas's drawing buffer in pixels: the window's client size.
+int plumvane_page_client_width();
+int plumvane_page_client_height();
 void plumvane_page_title(const char* utf8);
 int plumvane_page_width();
 int plumvane_page_height();
@@ -46,10 +50,7 @@ void plumvane_midi_reset();
 }
 
 // What an HWND points to: the page's one canvas.
-struct HWND__ : platform_common::WindowCore {
-    int width = 0;
-    int height = 0;
-};
+struct HWND__ : platform_common::WindowCore {};
 
 namespace platform_web {
 

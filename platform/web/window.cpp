@@ -4,11 +4,12 @@
 // platform/common/window.cpp's.
 //
 // Implemented: LoadIconA (a page has no icon resources: always null), LoadCursorA (the arrow),
-// CreateWindowExA (one window, the canvas, sized to the client size asked for), GetClientRect (the
-// canvas's drawing buffer), GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN: the page's viewport),
-// SetWindowTextA (the page title). Ignored: styles (the canvas has no frame: the outer size is the
-// client size), position (the page centres the canvas), ShowWindow and BringWindowToTop (the canvas
-// is always shown), parent windows, menus, cursors.
+// CreateWindowExA (one window, the canvas), GetClientRect (the canvas's drawing buffer, which the
+// page fits to the screen at its pixel ratio), GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN: the
+// page's viewport), SetWindowTextA (the page title).
+// Ignored: styles (the canvas has no frame), the size and position asked for (the page fits the
+// canvas to the screen and centres it, as a maximised window), ShowWindow and BringWindowToTop (the
+// canvas is always shown), parent windows, menus, cursors.
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -92,7 +93,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         KeepError(kErrorInvalidParameter);
         return nullptr;
     }
-    if (!plumvane_page_open(width, height)) {
+    if (!plumvane_page_open()) {
         KeepReason("the page has no canvas to draw in");
         return nullptr;
     }
@@ -100,8 +101,6 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     HWND window = system.window.get();
     window->proc = proc;
     window->dc.window = window;
-    window->width = width;
-    window->height = height;
     plumvane_page_title(Cp1252ToUtf8(windowName).c_str());
 
     CreateStruct create{param, instance, menu,        parent,     height,    width,
@@ -126,7 +125,7 @@ BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
         KeepError(live == nullptr ? kErrorInvalidWindowHandle : kErrorInvalidParameter);
         return FALSE;
     }
-    *rect = {0, 0, live->width, live->height};
+    *rect = {0, 0, plumvane_page_client_width(), plumvane_page_client_height()};
     return TRUE;
 }
 

@@ -65,6 +65,34 @@ TEST_F(LayerTest, KeysBecomeKeyMessagesWithVirtualKeyCodes) {
     }
 }
 
+TEST_F(LayerTest, GameControllerButtonsBecomeSpaceBarMessages) {
+    const struct {
+        Uint32 type;
+        Uint8 button;
+        UINT message;
+    } cases[] = {{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A, WM_KEYDOWN},
+                 {SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A, WM_KEYUP},
+                 {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START, WM_KEYDOWN}};
+    HWND window = Make("Controller");
+    ASSERT_NE(window, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Drain();
+        SDL_Event event{};
+        event.cbutton.type = c.type;
+        event.cbutton.button = c.button;
+        event.cbutton.state = c.type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        std::vector<MSG> taken = PumpUntil(c.message, 1000);
+        ASSERT_FALSE(taken.empty());
+        EXPECT_EQ(taken.back().hwnd, window);
+        EXPECT_EQ(taken.back().wParam, WPARAM{' '});
+        bool released = c.message == WM_KEYUP;
+        EXPECT_EQ((taken.back().lParam & kPreviousState) != 0, released);
+        EXPECT_EQ((taken.back().lParam & kTransition) != 0, released);
+    }
+}
+
 TEST_F(LayerTest, MouseButtonsBecomeButtonMessagesAtTheClickPosition) {
     const struct {
         Uint8 button;

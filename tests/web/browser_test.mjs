@@ -2,21 +2,18 @@
 // round of the game from localhost while screenshots are read pixel by pixel. Every wait polls
 // for what should appear, with a generous deadline.
 //   node browser_test.mjs BUILD_DIR SHOT_DIR
-// BUILD_DIR is what ./build-web made (the page, and npm/ with puppeteer-core); the key moments'
+// BUILD_DIR is what ./build-web made (site/, and npm/ with puppeteer-core); the key moments'
 // screenshots are kept in SHOT_DIR.
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
-import {tmpdir} from 'node:os';
+import {mkdirSync, writeFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
 
-import {Serve} from '../../platform/web/serve.mjs';
+import {Launch} from './chromium.mjs';
 
 const [buildDir, shotDir] = process.argv.slice(2).map((p) => p && resolve(p));
 if (!buildDir || !shotDir) {
   console.error('usage: node browser_test.mjs BUILD_DIR SHOT_DIR');
   process.exit(2);
 }
-const puppeteer = createRequire(join(buildDir, 'npm', 'package.json'))('puppeteer-core');
 
 const kWidth = 900, kHeight = 520;
 const CX = kWidth / 2, CY = kHeight / 2;
@@ -39,27 +36,16 @@ function Fail(text) {
 const Pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 mkdirSync(shotDir, {recursive: true});
-const profile = mkdtempSync(join(tmpdir(), 'plumvane-chromium-'));
-const server = await Serve(buildDir);
-const url = `http://localhost:${server.address().port}/`;
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  userDataDir: profile,
-  args: [
-    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    // WebGL on the CPU without a deprecation notice, and sound without a real gesture.
-    '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'
-  ],
-});
+const chromium = await Launch(buildDir);
+const {browser, url} = chromium;
 
 // Everything the page and the layer say that is not plain information.
 const complaints = [];
 let shot = null;
 try {
   const page = await browser.newPage();
-  await page.setViewport({width: 1000, height: 700});
+  // A window whose width the canvas fills at the game's own size.
+  await page.setViewport({width: 900, height: 600});
   page.on('console', (message) => {
     // Chromium's notes on its own software GL when the test reads the canvas back for a
     // screenshot: about the test's readback, not the page.
@@ -80,7 +66,7 @@ try {
   if (Math.round(box.width) !== kWidth || Math.round(box.height) !== kHeight) {
     Fail(`the canvas is ${box.width} x ${box.height}, not ${kWidth} x ${kHeight}`);
   }
-  const centreOffset = box.x + box.width / 2 - 500;
+  const centreOffset = box.x + box.width / 2 - 450;
   if (Math.abs(centreOffset) > 1) Fail(`the canvas is ${centreOffset} px off the page's centre`);
   const help = await page.$eval('#help', (p) => p.textContent);
   if (!/press any key/i.test(help)) Fail(`the page does not say how to play: "${help}"`);
@@ -255,8 +241,6 @@ try {
     console.error(`the page also said:\n  ${complaints.join('\n  ')}`);
   }
 } finally {
-  await browser.close();
-  server.close();
-  rmSync(profile, {recursive: true, force: true});
+  await chromium.Close();
 }
 process.exit(failed ? 1 : 0);

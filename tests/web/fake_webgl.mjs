@@ -28,6 +28,7 @@ export function FakeWebGl() {
   const gl = new Proxy({}, {
     get(target, name) {
       if (name === 'calls') return calls;
+      if (name === 'answers') return answers;  // for a test to change what a call returns
       if (name in kConstants) return kConstants[name];
       if (typeof name !== 'string') return undefined;
       return (...args) => {

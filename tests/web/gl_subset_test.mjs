@@ -198,3 +198,48 @@ test('misuse raises the error GL raises, the first kept until read, and changes 
     assert.deepEqual(CallsNamed(gl, 'drawArrays', mark), [], `${c.name}: nothing drawn`);
   }
 });
+
+test('a restored context gets back the program, every texture\'s images and the state set', () => {
+  const {gl, subset} = Make();
+  const GL_TEXTURE_MIN_FILTER = 0x2801, GL_NEAREST = 0x2600, GL_UNPACK_ALIGNMENT = 0x0cf5;
+  subset.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  subset.SetCapability(GL_BLEND, true);
+  subset.BlendFunc(0x0302, 0x0303);
+  subset.ClearColor(0.25, 0.5, 0.75, 1);
+  subset.Viewport(0, 0, 1800, 1040);
+  const [atlas, other] = subset.GenTextures(2);
+  const memory = new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8]);
+  subset.BindTexture(GL_TEXTURE_2D, atlas);
+  subset.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  subset.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, memory);
+  memory.fill(0);  // the program reuses its memory after the upload
+  subset.BindTexture(GL_TEXTURE_2D, other);
+
+  const mark = gl.calls.length;
+  subset.Restore();
+  assert.equal(CallsNamed(gl, 'createProgram', mark).length, 1);
+  assert.deepEqual(CallsNamed(gl, 'pixelStorei', mark), [[GL_UNPACK_ALIGNMENT, 1]]);
+  assert.deepEqual(CallsNamed(gl, 'enable', mark), [[GL_BLEND]]);
+  assert.deepEqual(CallsNamed(gl, 'blendFunc', mark), [[0x0302, 0x0303]]);
+  assert.deepEqual(CallsNamed(gl, 'clearColor', mark), [[0.25, 0.5, 0.75, 1]]);
+  assert.deepEqual(CallsNamed(gl, 'viewport', mark), [[0, 0, 1800, 1040]]);
+  assert.deepEqual(
+      CallsNamed(gl, 'texParameteri', mark), [[GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST]]);
+  const images = CallsNamed(gl, 'texImage2D', mark);
+  assert.equal(images.length, 1);
+  assert.deepEqual(images[0].slice(1, 5), [0, GL_RGBA, 2, 1]);
+  assert.deepEqual(images[0][8], [1, 2, 3, 4, 5, 6, 7, 8]);
+  // The texture bound before the loss is bound again, as a new WebGL texture.
+  const binds = CallsNamed(gl, 'bindTexture', mark);
+  assert.equal(binds.length, 3);
+  assert.deepEqual(binds[2], binds[1]);
+  assert.notDeepEqual(binds[1], binds[0]);
+});
+
+test('the lost context\'s own error is not the game\'s', () => {
+  const {gl, subset} = Make();
+  gl.answers.getError = () => 0x9242;  // CONTEXT_LOST_WEBGL
+  assert.equal(subset.GetError(), 0);
+  gl.answers.getError = () => 0x0505;  // GL_OUT_OF_MEMORY still comes through
+  assert.equal(subset.GetError(), 0x0505);
+});

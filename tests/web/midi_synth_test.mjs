@@ -107,3 +107,25 @@ test('without Web Audio the page stays silent and says why, once', async () => {
     console.warn = warn;
   }
 });
+
+test('a hidden page is silent, and shown again starts with every note off', () => {
+  const out = Running();
+  const context = {
+    calls: [],
+    suspend() {
+      this.calls.push('suspend');
+      return Promise.resolve();
+    },
+    resume() {
+      this.calls.push('resume');
+      return Promise.resolve();
+    }
+  };
+  out.context = context;
+  out.SetHidden(true);
+  assert.deepEqual(context.calls, ['suspend']);
+  assert.deepEqual(out.synth.calls, []);
+  out.SetHidden(false);
+  assert.deepEqual(context.calls, ['suspend', 'resume']);
+  assert.deepEqual(out.synth.calls, [['midiAllNotesOff']]);
+});

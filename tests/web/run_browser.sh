@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the page (./build-web) and plays it in headless Chromium.
-#   run_browser.sh SOURCE_DIR SHOT_DIR
+# Builds the page (./build-web) and runs one of the browser tests on it in headless Chromium.
+#   run_browser.sh SOURCE_DIR TEST SHOT_DIR      (TEST: browser_test.mjs or release_test.mjs)
 SOURCE=$1
-SHOTS=$2
-"$SOURCE/build-web" >"$SHOTS.build.log" 2>&1 ||
+TEST=$2
+SHOTS=$3
+"$SOURCE/build-web" --no-setup >"$SHOTS.build.log" 2>&1 ||
     { cat "$SHOTS.build.log"; echo "FAIL: ./build-web failed"; exit 1; }
-exec node "$SOURCE/tests/web/browser_test.mjs" "$SOURCE/build-wasm" "$SHOTS"
+exec node "$SOURCE/tests/web/$TEST" "$SOURCE/build-wasm" "$SHOTS"

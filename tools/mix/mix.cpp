@@ -5,6 +5,8 @@
 //
 //   mix            prints the figures; exit 1 when one misses its threshold
 //   mix --wav DIR  also writes what it rendered as WAV files into DIR, to listen to
+//   mix --stream FILE  also writes the MIDI each render sent, step by step, as JSON, with a
+//                      stall of 6,000 ticks besides: the page's measurement plays the same
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +38,14 @@ constexpr int kEffectFrames = kRate * 15 / 100;  // 150 ms
 
 HMIDIOUT__ output;
 
+// The messages a render sends, by the 10 ms step they fall in (a reset as -1), when recording.
+std::vector<std::pair<int, int64_t>>* recording = nullptr;
+int recordingStep = 0;
+
+void Record(int64_t message) {
+    if (recording != nullptr) recording->emplace_back(recordingStep, message);
+}
+
 }  // namespace
 
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
@@ -44,6 +54,7 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT, DWORD_PTR, DWORD_PTR, DWORD
 }
 
 MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
+    Record(-1);
     fluid_synth_all_notes_off(handle->synth, -1);
     return MMSYSERR_NOERROR;
 }
@@ -52,7 +63,10 @@ MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
     // Bank selects and program changes set up a channel; only the measured channels play notes.
     int channel = message & 0x0F;
     bool setUp = (message & 0xF0) == 0xC0 || (message & 0xFFF0) == 0xB0;
-    if (setUp || (handle->channels >> channel & 1)) PlayShortMessage(handle->synth, message);
+    if (setUp || (handle->channels >> channel & 1)) {
+        Record(message);
+        PlayShortMessage(handle->synth, message);
+    }
     return MMSYSERR_NOERROR;
 }
 
@@ -80,8 +94,13 @@ struct Plan {
     double seconds = 0;            // how long to render
     std::vector<int> effectSteps;  // steps at which an effect note is played, taking turns
     std::vector<const Effect*> effects;
-    std::vector<int> stallSteps;  // steps at which five seconds of song fall due at once
+    std::vector<int> stallSteps;   // steps at which five seconds of song fall due at once
+    int stallTicks = 5 * 300;      // five seconds at the fastest pace the game plays
+    const char* stream = nullptr;  // the name it is written under with --stream
 };
+
+// The streams recorded for --stream, as JSON members.
+std::string streams;
 
 struct Rendered {
     std::vector<float> raw;      // the synthesiser's output, stereo
@@ -113,14 +132,16 @@ Rendered Render(const Plan& plan) {
     audio.Load(LoadMidiFile(SongData, SongSize));
     int ticksPerStep = plan.ticksPerSecond / 100;
     int steps = int(plan.seconds * 100);
+    std::vector<std::pair<int, int64_t>> sent;
+    recording = plan.stream != nullptr ? &sent : nullptr;
     Rendered out;
     out.raw.resize(size_t(steps) * kStepFrames * 2);
     size_t nextEffect = 0, nextStall = 0;
     for (int step = 0; step < steps; ++step) {
         bool stall = nextStall < plan.stallSteps.size() && plan.stallSteps[nextStall] == step;
         if (stall) ++nextStall;
-        // A stall of five seconds at the fastest pace the game plays.
-        audio.Advance(stall ? 5 * 300 : ticksPerStep);
+        recordingStep = step;
+        audio.Advance(stall ? plan.stallTicks : ticksPerStep);
         if (nextEffect < plan.effectSteps.size() && plan.effectSteps[nextEffect] == step) {
             const Effect& e = *plan.effects[nextEffect % plan.effects.size()];
             uint8_t note = uint8_t(e.lowNote + nextEffect % (e.highNote - e.lowNote + 1));
@@ -132,6 +153,18 @@ Rendered Render(const Plan& plan) {
         out.voices = std::max(out.voices, fluid_synth_get_active_voice_count(synth->synth));
     }
     audio.Close();
+    recording = nullptr;
+    if (plan.stream != nullptr) {
+        streams += std::string(streams.empty() ? "" : ",\n") + "\"" + plan.stream +
+                   "\": {\"steps\": " + std::to_string(steps) + ", \"effectSteps\": [";
+        for (size_t i = 0; i < plan.effectSteps.size(); ++i)
+            streams += (i ? "," : "") + std::to_string(plan.effectSteps[i]);
+        streams += "], \"events\": [";
+        for (size_t i = 0; i < sent.size(); ++i)
+            streams += (i ? "," : "") + ("[" + std::to_string(sent[i].first) + "," +
+                                         std::to_string(sent[i].second) + "]");
+        streams += "]}";
+    }
     out.limited = out.raw;
     limiter.Process(out.limited.data(), int(out.limited.size() / 2));
     out.lowestGain = limiter.TakeLowestGain();
@@ -190,13 +223,17 @@ void Check(bool holds, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string wavDir;
+    std::string wavDir, streamPath;
     if (argc == 3 && std::strcmp(argv[1], "--wav") == 0) {
         wavDir = argv[2];
+    } else if (argc == 3 && std::strcmp(argv[1], "--stream") == 0) {
+        streamPath = argv[2];
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: mix [--wav DIR]\n");
+        std::fprintf(stderr, "usage: mix [--wav DIR | --stream FILE]\n");
         return 2;
     }
+    // Names the renders the page's measurement repeats; with no --stream nothing is recorded.
+    auto stream = [&](const char* name) { return streamPath.empty() ? nullptr : name; };
     auto save = [&](const char* name, const std::vector<float>& samples) {
         if (!wavDir.empty()) WriteWav(wavDir + "/" + name + ".wav", samples);
     };
@@ -218,7 +255,9 @@ int main(int argc, char** argv) {
     // ---- Holes at rest: 20 ms windows below -45 dBFS --------------------------------------------
     Plan rest;
     rest.seconds = loopSeconds(100);
+    rest.stream = stream("rest");
     Rendered atRest = Render(rest);
+    rest.stream = nullptr;
     save("rest", atRest.limited);
     size_t windows = atRest.limited.size() / (2 * kWindowFrames);
     int quiet = 0;
@@ -262,10 +301,11 @@ int main(int argc, char** argv) {
     play.seconds = loopSeconds(200);
     for (int step = 100; step + 300 < int(play.seconds * 100); step += 250)
         play.effectSteps.push_back(step);
-    Rendered music = Render(Plan{200, 0xFFFF, play.seconds, {}, {}, {}});
+    Rendered music = Render(Plan{200, 0xFFFF, play.seconds, {}, {}, {}, 5 * 300, stream("music")});
     std::printf("effects at 200 ticks/s, first 150 ms against the music (median, at least 3 dB):");
     for (const Effect& effect : kEffects) {
         play.effects = {&effect};
+        play.stream = stream(effect.name);
         Rendered with = Render(play);
         std::vector<double> margins;
         for (int step : play.effectSteps) {
@@ -289,8 +329,10 @@ int main(int argc, char** argv) {
 
     // ---- Full scale: every pace, effects included, and stalls -----------------------------------
     std::printf("peaks with effects, synthesiser -> after the limiter (below 1.0):");
+    const char* paceNames[] = {"pace 100", "pace 200", "pace 300"};
     for (int pace : {100, 200, 300}) {
         Plan plan;
+        plan.stream = stream(paceNames[pace / 100 - 1]);
         plan.ticksPerSecond = pace;
         plan.seconds = loopSeconds(pace);
         for (int step = 50; step < int(plan.seconds * 100); step += 50)
@@ -313,6 +355,21 @@ int main(int argc, char** argv) {
                 stalls.stallSteps.size(), Peak(stalled.raw), stallPeak, stalled.lowestGain,
                 stalled.voices);
     Check(stallPeak < 1, "the output reaches full scale after a stall");
+
+    if (!streamPath.empty()) {
+        // A tab that wakes after a minute: 6,000 ticks at once, once.
+        Plan wake = rest;
+        wake.stallSteps = {500};
+        wake.stallTicks = 6000;
+        wake.stream = "stall 6000";
+        Render(wake);
+        std::ofstream file(streamPath);
+        file << "{\"rate\": " << kRate << ", \"stepFrames\": " << kStepFrames
+             << ", \"restDb\": " << Db(Rms(atRest.limited.data(), atRest.limited.size()))
+             << ", \"streams\": {\n"
+             << streams << "}}\n";
+        if (!file) std::fprintf(stderr, "mix: could not write %s\n", streamPath.c_str());
+    }
 
     std::printf(failures ? "mix: %d figure(s) missed\n" : "mix: every figure holds\n", failures);
     return failures ? 1 : 0;
