@@ -16,6 +16,11 @@ constexpr int kAccentLift = 14;
 constexpr int kSoftDrop = 20;
 constexpr int kSoftHitDrop = 28;  // a drum's lower-case letter
 
+// Dynamic marks on a pitched line, in velocity steps from the track's velocity (mp). A mark holds
+// for the track, across bar lines, until the next one.
+const std::map<std::string, int> kDynamics = {{"pp", -12}, {"p", -6}, {"mp", 0},
+                                              {"mf", 6},   {"f", 12}, {"ff", 18}};
+
 int ToInt(const std::string& text, int line, const std::string& what, int low, int high) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -100,6 +105,7 @@ private:
     Score score_;
     long barStart_ = 0;
     int voiceCount_[16] = {};                     // voices seen in this bar, by track index
+    int dynamic_[16] = {};                        // the dynamic mark in force, by track index
     std::map<std::pair<size_t, int>, Tie> ties_;  // by track index and voice
     std::map<char, std::pair<int, int>> drums_;   // letter -> key and velocity
     std::map<std::string, std::vector<std::string>> defs_;
@@ -320,13 +326,17 @@ void ScoreReader::ReadVoice(Track& track, const std::vector<std::string>& words,
     if (track.IsDrums()) return ReadGrids(track, tokens, line);
     long at = barStart_;
     for (const std::string& token : tokens) {
+        if (auto mark = kDynamics.find(token); mark != kDynamics.end()) {
+            dynamic_[trackIndex] = mark->second;
+            continue;
+        }
         NoteToken note = ReadNoteToken(token, line);
         if (at + note.length > score_.end)
             throw ScoreError(line, "track " + track.id + " runs past the end of bar " +
                                        std::to_string(score_.bars));
         long start = at;
-        int velocity = track.velocity + BeatLift(at) + (note.accent ? kAccentLift : 0) -
-                       (note.soft ? kSoftDrop : 0);
+        int velocity = track.velocity + dynamic_[trackIndex] + BeatLift(at) +
+                       (note.accent ? kAccentLift : 0) - (note.soft ? kSoftDrop : 0);
         // A tied note keeps the start and velocity it was struck with.
         if (auto held = ties_.find({trackIndex, voice}); held != ties_.end()) {
             if (held->second.keys != note.keys || held->second.until != at)

@@ -2,7 +2,8 @@
 //
 //   songc audio/song/plumvane.song audio/song/plumvane.mid
 //
-// The output is deterministic, so the committed .mid can be checked by regenerating it.
+// The output is deterministic, so the committed .mid can be checked by regenerating it. On
+// stdout it prints the song's figures (figures.h): bars heard again, clashes, velocity spans.
 // Malformed input gives "FILE:LINE: message" on stderr and exit code 1.
 //
 // Notation (see the comment block at the top of plumvane.song for a worked example):
@@ -22,9 +23,12 @@
 //   E5+G5/4 (two notes at once), r/2 (rest). DUR is 1 2 4 8 16 32 64.
 //   mods: ! accent, ? soft, _ legato (sounds the whole slot), ~ tie into the next token (same
 //   pitches).
+// Dynamic marks on a note line: pp p mp mf f ff, -12 to +18 in steps of 6 from the track's
+//   velocity (mp); a mark holds for the track, across bars, until the next one.
 // Drum tokens: a grid string, one character per equal step of the bar: '.' silence, a drum letter
 //   hits, the lower-case letter hits softly. Several grids on one line are laid over each other.
-// Velocity = track (or drum) velocity + a lift on the beats (most on the downbeat) + modifiers.
+// Velocity = track (or drum) velocity + the dynamic mark + a lift on the beats (most on the
+//   downbeat) + modifiers.
 // '#' starts a comment when it begins a word (so C#5 is a note).
 #include <algorithm>
 #include <fstream>
@@ -33,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/songc/figures.h"
 #include "tools/songc/score.h"
 
 namespace {
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
         Score score = ReadScore(in);
         midi = MidiFile(score);
         WarnOfRaggedEnds(score);
+        PrintFigures(std::cout, MeasureSong(score));
     } catch (const ScoreError& error) {
         std::cerr << input << (error.line ? ":" + std::to_string(error.line) : std::string())
                   << ": " << error.what() << "\n";
