@@ -326,3 +326,16 @@ TEST(SongFigures, SpansEachPitchedPartsVelocities) {
     EXPECT_EQ(figures.velocitySpans[0].highest, 84);
     EXPECT_EQ(figures.velocitySpans[1].Steps(), 20);
 }
+
+// Over ten minutes of loops: few bars heard again unchanged, no semitone rubbing between parts,
+// and dynamics that shape the phrases.
+TEST(Song, FiguresHold) {
+    SongFigures figures = MeasureSong(ScoreOfSong(ParseSong(SongData, SongSize)));
+    std::ostringstream printed;
+    PrintFigures(printed, figures);
+    SCOPED_TRACE(printed.str());
+    EXPECT_LE(figures.repeatedBars.size(), 4u);
+    EXPECT_TRUE(figures.clashes.empty());
+    ASSERT_EQ(figures.velocitySpans.size(), 3u);
+    for (const VelocitySpan& span : figures.velocitySpans) EXPECT_GE(span.Steps(), 16) << span.part;
+}
