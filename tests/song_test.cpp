@@ -5,12 +5,15 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "audio/midi_file.h"
 #include "audio/song_data.h"
+#include "tools/songc/figures.h"
+#include "tools/songc/score.h"
 
 namespace {
 
@@ -95,6 +98,41 @@ bool IsMeta(const RawEvent& event, uint8_t type) {
 
 const std::vector<uint8_t> kFourFour = {4, 2, 24, 8};
 const std::vector<uint8_t> kTempo = {0x08, 0xB8, 0x24};  // 571,428 us a quarter: 105 a minute
+
+// The song as the game plays it, back in the compiler's terms: each track's note-on and note-off
+// paired into notes, in 4/4 bars of its division.
+Score ScoreOfSong(const RawSong& song) {
+    Score score;
+    score.division = song.Division;
+    for (size_t t = 1; t < song.Tracks.size(); ++t) {
+        Track track;
+        std::map<int, const RawEvent*> struck;
+        for (const RawEvent& event : song.Tracks[t]) {
+            if (IsMeta(event, 0x03)) track.name.assign(event.Data.begin(), event.Data.end());
+            if (event.Status == 0xFF) continue;
+            track.channel = event.Status & 0x0F;
+            int key = event.Data[0];
+            if ((event.Status & 0xF0) == 0x90) struck[key] = &event;
+            if ((event.Status & 0xF0) != 0x80 || !struck.count(key)) continue;
+            const RawEvent& on = *struck[key];
+            track.notes.push_back({long(on.Tick), long(event.Tick), key, on.Data[1], 0});
+            score.end = std::max(score.end, long(event.Tick));
+        }
+        score.tracks.push_back(track);
+    }
+    score.bars = int((score.end + score.BarTicks() - 1) / score.BarTicks());
+    return score;
+}
+
+Score ReadScoreText(const std::string& bars) {
+    std::istringstream in(
+        "track M \"Melody\" channel 0 velocity 60 gate 100\n"
+        "track B \"Bass\"   channel 2 velocity 60 gate 100\n"
+        "track D \"Drums\"  channel 9\n"
+        "drum K 36\n" +
+        bars);
+    return ReadScore(in);
+}
 
 }  // namespace
 
@@ -202,4 +240,102 @@ TEST(Song, LoadsIntoAStreamThatMatchesItsTracks) {
     EXPECT_EQ(channels, (std::set<int>{0, 1, 2, 9}));
     EXPECT_EQ(programs, (std::set<int>{0, 26}));
     EXPECT_EQ(melodyPrograms, (std::set<int>{26}));
+}
+
+// ---- The song's figures: what a player hears over ten minutes of loops -------------------------
+
+TEST(SongFigures, CountsBarsHeardAgainInEveryPitchedPart) {
+    struct Case {
+        const char* what;
+        const char* bars;
+        std::vector<std::pair<int, int>> repeated;
+    };
+    const Case cases[] = {
+        {"both parts again, louder and with other drums",
+         "bar 1\n M C5/2 D5/2\n B F2/1\n D K...\n"
+         "bar 2\n M C5/2! D5/2!\n B F2/1\n D KKKK\n",
+         {{2, 1}}},
+        {"the melody again over another bass",
+         "bar 1\n M C5/2 D5/2\n B F2/1\nbar 2\n M C5/2 D5/2\n B G2/1\n",
+         {}},
+        {"the same keys at other times",
+         "bar 1\n M C5/2 D5/2\n B F2/1\nbar 2\n M C5/4. D5/8 r/2\n B F2/1\n",
+         {}},
+        {"a note held over the bar line is not struck again",
+         "bar 1\n M C5/1~\n B F2/1\nbar 2\n M C5/1\n B F2/1\nbar 3\n M C5/1\n B F2/1\n",
+         {{3, 1}}},
+        {"each bar against every earlier one",
+         "bar 1\n M C5/1\nbar 2\n M D5/1\nbar 3\n M D5/1\nbar 4\n M C5/1\n",
+         {{3, 2}, {4, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MeasureSong(ReadScoreText(c.bars)).repeatedBars, c.repeated);
+    }
+}
+
+TEST(SongFigures, FindsSemitonesHeldTogetherAnEighthOrMore) {
+    struct Case {
+        const char* what;
+        const char* bars;
+        int count, bar;
+        double beat;
+        long ticks;
+    };
+    const Case cases[] = {
+        {"a held neighbour, a beat long", "bar 1\n M C5/2 r/4 E5/4\n B F3/1\n", 1, 1, 4, 96},
+        {"three octaves apart still clash", "bar 1\n M r/2 Bb5/2\n B A2/1\n", 1, 1, 3, 192},
+        {"an eighth off the beat", "bar 1\n M A4/4 Bb4/8 A4/8 r/2\n B A2/1\n", 1, 1, 2, 48},
+        {"a sixteenth passes", "bar 1\n M A4/4 Bb4/16 A4/16 A4/8 r/2\n B A2/1\n", 0, 0, 0, 0},
+        {"a semitone within one part is the part's own", "bar 1\n M E5+F5/1\n B A2/1\n", 0, 0, 0,
+         0},
+        {"one released as the other strikes", "bar 1\n M E5/2 r/2\n B r/2 F2/2\n", 0, 0, 0, 0},
+        {"the drums take no part", "bar 1\n M Db2/1\n D KKKK\n", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongFigures figures = MeasureSong(ReadScoreText(c.bars));
+        ASSERT_EQ(int(figures.clashes.size()), c.count);
+        if (c.count == 0) continue;
+        EXPECT_EQ(figures.clashes[0].bar, c.bar);
+        EXPECT_EQ(figures.clashes[0].beat, c.beat);
+        EXPECT_EQ(figures.clashes[0].ticks, c.ticks);
+    }
+}
+
+// Velocity 60, lifted 10 on the downbeat, 6 on beat 3, 2 on beats 2 and 4, -2 off the beat; the
+// accent adds 14, soft takes 20; a dynamic mark holds across bar lines, a tie keeps its velocity.
+const char* const kShapedBars =
+    "bar 1\n M C5/4! D5/4? p E5/8 F5/8 G5/4\n B F2/1\n D KKKK\n"
+    "bar 2\n M f A5/2~ A5/2\n B F2/1\n"
+    "bar 3\n M C5/1\n B F2/1?\n";
+
+TEST(SongScore, VelocitiesFollowTheBeatTheMarksAndTheDynamics) {
+    Score score = ReadScoreText(kShapedBars);
+    std::vector<int> melody, bass;
+    for (const Note& note : score.tracks[0].notes) melody.push_back(note.velocity);
+    for (const Note& note : score.tracks[1].notes) bass.push_back(note.velocity);
+    EXPECT_EQ(melody, (std::vector<int>{84, 42, 60, 52, 56, 82, 82}));
+    EXPECT_EQ(bass, (std::vector<int>{70, 70, 50}));
+}
+
+TEST(SongFigures, SpansEachPitchedPartsVelocities) {
+    SongFigures figures = MeasureSong(ReadScoreText(kShapedBars));
+    ASSERT_EQ(figures.velocitySpans.size(), 2u);
+    EXPECT_EQ(figures.velocitySpans[0].lowest, 42);
+    EXPECT_EQ(figures.velocitySpans[0].highest, 84);
+    EXPECT_EQ(figures.velocitySpans[1].Steps(), 20);
+}
+
+// Over ten minutes of loops: few bars heard again unchanged, no semitone rubbing between parts,
+// and dynamics that shape the phrases.
+TEST(Song, FiguresHold) {
+    SongFigures figures = MeasureSong(ScoreOfSong(ParseSong(SongData, SongSize)));
+    std::ostringstream printed;
+    PrintFigures(printed, figures);
+    SCOPED_TRACE(printed.str());
+    EXPECT_LE(figures.repeatedBars.size(), 4u);
+    EXPECT_TRUE(figures.clashes.empty());
+    ASSERT_EQ(figures.velocitySpans.size(), 3u);
+    for (const VelocitySpan& span : figures.velocitySpans) EXPECT_GE(span.Steps(), 16) << span.part;
 }
