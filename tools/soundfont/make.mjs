@@ -33,11 +33,11 @@ const kPresets = [
   { bank: 0, program: 127, keys: range(51, 60), velocities: [85], louder: 0 },   // crash
   {
     // The kit's kicks, snares, hi-hats and first crash and ride: what the song plays and what
-    // a groove on this kit reasonably adds. Toms, second cymbals and the Latin and effect notes
-    // are left out: they would cost as much again.
+    // a groove on this kit reasonably adds. Toms, the ride's bell, second cymbals and the Latin
+    // and effect notes are left out: they would cost as much again.
     bank: 128,
     program: 0,
-    keys: [35, 36, 37, 38, 40, 42, 44, 46, 49, 51, 53],
+    keys: [35, 36, 37, 38, 40, 42, 44, 46, 49, 51],
     velocities: everyVelocity,
     louder: -110,
   },
@@ -163,7 +163,7 @@ function shortenLooped(sample, data, rate, keep) {
 // end, the others to where their tail is cut.
 const kLoopedKeep = 0.35;
 const kOneShotLongest = new Map([
-  ["Crashes & Rides", 1.2],
+  ["Crashes & Rides", 1.0],
   ["Hi Hats Treb", 0.6],
   ["Std Snare 1", 0.6],
   ["Misc. Percussion", 0.6],
