@@ -5,7 +5,7 @@
 //
 //   node make.mjs SOURCE.sf3 OUTPUT.sf2
 import fs from "node:fs";
-import { BasicSoundBank, SoundBankLoader } from "spessasynth_core";
+import { BasicSoundBank, Modulator, SoundBankLoader } from "spessasynth_core";
 
 const [source, output] = process.argv.slice(2);
 if (!source || !output) {
@@ -22,15 +22,16 @@ const everyVelocity = range(1, 127);
 // little wider than the song's parts; each effect at the one velocity the game sends it with,
 // over the notes its pitch moves through.
 //
-// Each preset's attenuation is then changed by `louder` centibels less (or more, when negative;
-// FluidSynth counts 0.4 dB for each): the song's quiet melody brought up over the piano's bass,
-// and the music as a whole made quieter, so that the round start's soft bird is heard over it.
+// The pitched parts are played from the middle (`centred`). The round start's bird is soft and
+// its velocity (80) makes it softer still, so it is played at full level whatever its velocity
+// (`fullLevel`), less `quieter` centibels (FluidSynth counts 0.4 dB for each) so that with the
+// music it stays under the limiter.
 const kPresets = [
-  { bank: 0, program: 0, keys: range(36, 81), velocities: everyVelocity, louder: -140 },
-  { bank: 0, program: 26, keys: range(55, 88), velocities: everyVelocity, louder: -60 },
-  { bank: 0, program: 120, keys: range(60, 80), velocities: [100], louder: 0 },  // flap
-  { bank: 0, program: 123, keys: range(50, 69), velocities: [80], louder: 0 },   // round start
-  { bank: 0, program: 127, keys: range(51, 60), velocities: [85], louder: 0 },   // crash
+  { bank: 0, program: 0, keys: range(36, 81), velocities: everyVelocity, centred: true },
+  { bank: 0, program: 26, keys: range(55, 88), velocities: everyVelocity, centred: true },
+  { bank: 0, program: 120, keys: range(60, 80), velocities: [100] },  // flap
+  { bank: 0, program: 123, keys: range(50, 69), velocities: [80], fullLevel: true, quieter: 60 },
+  { bank: 0, program: 127, keys: range(51, 60), velocities: [85] },  // crash
   {
     // The kit's kicks, snares, hi-hats and first crash and ride: what the song plays and what
     // a groove on this kit reasonably adds. Toms, the ride's bell, second cymbals and the Latin
@@ -39,7 +40,6 @@ const kPresets = [
     program: 0,
     keys: [35, 36, 37, 38, 40, 42, 44, 46, 49, 51],
     velocities: everyVelocity,
-    louder: -110,
   },
 ];
 
@@ -74,12 +74,23 @@ for (const { preset, want } of chosen) {
   // A zone's own attenuation replaces the preset's, so each is changed where it is set.
   for (const zone of [preset.globalZone, ...preset.zones]) {
     const own = zone.getGenerator(kAttenuation, null);
-    if (own === null && zone !== preset.globalZone) continue;
-    zone.setGenerator(kAttenuation, Math.max(0, (own ?? 0) - want.louder));
+    if (!want.quieter || (own === null && zone !== preset.globalZone)) continue;
+    zone.setGenerator(kAttenuation, (own ?? 0) + want.quieter);
+  }
+  // An instrument's modulator like a default one replaces it: velocity then takes nothing off.
+  if (want.fullLevel) {
+    const velocity = bank.defaultModulators.find(
+      (m) => m.destination === kAttenuation && m.primarySource.index === 2 && !m.primarySource.isCC,
+    );
+    for (const zone of preset.zones) {
+      const quiet = Modulator.copyFrom(velocity);
+      quiet.transformAmount = 0;
+      for (const z of zone.instrument.zones) z.addModulators(Modulator.copyFrom(quiet));
+    }
   }
   // The mono source pans some zones of its pitched instruments hard to one side (the guitar's
   // top notes to the left): the parts are played from the middle.
-  if (want.bank === 0 && want.keys.length > 21) {
+  if (want.centred) {
     for (const zone of preset.zones) {
       const instrument = zone.instrument;
       for (const z of [instrument.globalZone, ...instrument.zones]) z.setGenerator(kPan, null);
@@ -135,19 +146,33 @@ function shortenOneShot(data, rate, longest) {
   return out;
 }
 
-// A looped sample: the first `keep` seconds, with a new loop of whole periods at their end,
-// cross-faded so that its seam does not click. The original loops at the end of seconds of
-// decay; the volume envelope carries that decay instead.
+// A looped sample: the first `keep` seconds, with a new loop at their end, of the length from 60
+// to 150 ms whose last 30 ms best match the 30 ms before its start, cross-faded over those so
+// that the seam neither clicks nor dips. Also gives how fast (dB a second) the original fell
+// between there and its own loop, which the volume envelope is then to take on.
 function shortenLooped(sample, data, rate, keep) {
   const end = Math.round(keep * rate);
   if (sample.loopEnd <= end || sample.loopStart < end / 2) {
-    return { data, loopStart: sample.loopStart, loopEnd: sample.loopEnd };
+    return { data, loopStart: sample.loopStart, loopEnd: sample.loopEnd, fall: 0 };
   }
-  const frequency = 440 * 2 ** ((sample.originalKey - 69 + sample.pitchCorrection / 100) / 12);
-  const period = rate / frequency;
-  const periods = Math.max(1, Math.round((0.08 * rate) / period));
-  const length = Math.round(periods * period);
-  const fade = Math.min(length, Math.round(0.05 * rate));
+  const fade = Math.round(0.03 * rate);
+  let length = 0;
+  let best = -Infinity;
+  for (let l = Math.round(0.06 * rate); l <= Math.round(0.15 * rate); l++) {
+    let cross = 0;
+    let a = 0;
+    let b = 0;
+    for (let i = end - fade; i < end; i++) {
+      cross += data[i] * data[i - l];
+      a += data[i] * data[i];
+      b += data[i - l] * data[i - l];
+    }
+    const match = cross / Math.sqrt(a * b + 1e-20);
+    if (match > best) {
+      best = match;
+      length = l;
+    }
+  }
   const loopStart = end - length;
   const out = data.slice(0, end + 8);
   for (let i = 0; i < fade; i++) {
@@ -156,7 +181,10 @@ function shortenLooped(sample, data, rate, keep) {
     out[at] = (1 - t) * data[at] + t * data[at - length];
   }
   for (let i = 0; i < 8; i++) out[end + i] = out[loopStart + i];
-  return { data: out, loopStart, loopEnd: end };
+  const span = Math.round(0.05 * rate);
+  const db = (at) => 20 * Math.log10(rms(data, at - span, span) + 1e-10);
+  const fall = Math.max(0, (db(end) - db(sample.loopStart)) / ((sample.loopStart - end) / rate));
+  return { data: out, loopStart, loopEnd: end, fall };
 }
 
 // How long each sample may last, in seconds: the looped ones up to the start of their new loop's
@@ -177,6 +205,7 @@ for (const instrument of bank.instruments) {
     if (zone.getGenerator(54, mode) & 1) looped.add(zone.sample);
   }
 }
+const falls = new Map();
 for (const sample of bank.samples) {
   const rate = Math.min(sample.sampleRate, kRate);
   let data = resample(sample.getAudioData(), sample.sampleRate, rate);
@@ -186,7 +215,9 @@ for (const sample of bank.samples) {
   let loopStart = sample.loopStart;
   let loopEnd = sample.loopEnd;
   if (looped.has(sample)) {
-    ({ data, loopStart, loopEnd } = shortenLooped(sample, data, rate, kLoopedKeep));
+    let fall;
+    ({ data, loopStart, loopEnd, fall } = shortenLooped(sample, data, rate, kLoopedKeep));
+    falls.set(sample, fall);
   } else {
     const longest = kOneShotLongest.get(sample.linkedTo[0].name) ?? kEffectLongest;
     data = shortenOneShot(data, rate, longest);
@@ -196,6 +227,26 @@ for (const sample of bank.samples) {
   sample.setAudioData(data, rate);
   sample.loopStart = loopStart;
   sample.loopEnd = loopEnd;
+}
+
+// The decay the shortened samples no longer hold, given to the volume envelope. The source holds
+// its pitched notes at full level for a second or more and lets the samples' own decay sound
+// meanwhile: the hold now ends where the sample's loop starts, and from there the envelope falls
+// as the sample did, on top of its own decay (which runs FluidSynth's 96 dB in the decay time).
+const kHold = 35;
+const kDecay = 36;
+for (const instrument of bank.instruments) {
+  const sharedHold = instrument.globalZone.getGenerator(kHold, -12000);
+  const sharedDecay = instrument.globalZone.getGenerator(kDecay, null);
+  for (const zone of instrument.zones) {
+    const fall = falls.get(zone.sample) ?? 0;
+    const decay = zone.getGenerator(kDecay, sharedDecay);
+    if (fall === 0 || decay === null) continue;
+    const hold = Math.min(zone.getGenerator(kHold, sharedHold), Math.round(1200 * Math.log2(kLoopedKeep)));
+    zone.setGenerator(kHold, hold);
+    const seconds = 96 / (96 / 2 ** (decay / 1200) + fall);
+    zone.setGenerator(kDecay, Math.round(1200 * Math.log2(seconds)));
+  }
 }
 
 // ---- Written the same each time -------------------------------------------------------------
