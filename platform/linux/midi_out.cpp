@@ -66,11 +66,12 @@ struct NoteTimes {
     int64_t sent, played, rendered;
 };
 
-// A message (or kQueuedReset) waiting: while the synthesiser starts, with the time it was sent;
-// once it is ready, with the time it is due.
+// A message (or kQueuedReset) waiting, with the time it was sent and (once the synthesiser is
+// ready) the time it is due.
 struct Pending {
     uint32_t message;
-    int64_t at;
+    int64_t sent;
+    int64_t due;
 };
 
 }  // namespace
@@ -177,7 +178,7 @@ void RenderCatchingUp(HMIDIOUT__& out, float* samples, int frames) {
         const int64_t now = NowNs();
         while (out.nextQueued < out.queued.size()) {
             const Pending& next = out.queued[out.nextQueued];
-            int64_t frame = (next.at - now) * out.rate / 1000000000;
+            int64_t frame = (next.due - now) * out.rate / 1000000000;
             if (frame >= frames) break;
             if (frame > done) {
                 fluid_synth_write_float(synth, int(frame) - done, samples, 2 * done, 2, samples,
@@ -185,6 +186,9 @@ void RenderCatchingUp(HMIDIOUT__& out, float* samples, int frames) {
                 done = int(frame);
             }
             PlayOn(synth, next.message);
+            if (!out.timesPath.empty() && IsNoteOn(next.message)) {
+                out.times.push_back({next.message, next.sent, NowNs(), 0});
+            }
             ++out.nextQueued;
         }
         if (out.nextQueued == out.queued.size()) {
@@ -251,8 +255,8 @@ void StartSynthesiser(HMIDIOUT__* out, std::unique_ptr<Synth> synth) {
     out->synth = std::move(synth);
     // What was queued is played by the audio callback from now on, each at its spacing.
     if (!out->queued.empty()) {
-        out->catchUp.Ready(out->queued.front().at, NowNs());
-        for (Pending& pending : out->queued) pending.at = out->catchUp.Due(pending.at);
+        out->catchUp.Ready(out->queued.front().sent, NowNs());
+        for (Pending& pending : out->queued) pending.due = out->catchUp.Due(pending.sent);
     }
     out->state.store(SynthState::Playing, std::memory_order_release);
     // What the soundfont's parsing freed stays in this thread's malloc arena unless handed back.
@@ -338,12 +342,12 @@ MMRESULT Send(HMIDIOUT handle, uint32_t message) {
         state = out->state.load(std::memory_order_acquire);
         if (state == SynthState::Failed) return MMSYSERR_NODRIVER;
         if (state == SynthState::Starting) {
-            if (out->queued.size() < kMaxQueued) out->queued.push_back({message, sent});
+            if (out->queued.size() < kMaxQueued) out->queued.push_back({message, sent, 0});
             return MMSYSERR_NOERROR;
         }
         if (!out->queued.empty() || !out->catchUp.CaughtUp()) {
             if (out->queued.size() < kMaxQueued) {
-                out->queued.push_back({message, out->catchUp.Due(sent)});
+                out->queued.push_back({message, sent, out->catchUp.Due(sent)});
             }
             return MMSYSERR_NOERROR;
         }

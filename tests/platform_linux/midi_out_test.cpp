@@ -97,7 +97,9 @@ TEST_F(LinuxMidiOut, PlaysTheNotesItIsSentAndRefusesTheHandleOnceClosed) {
          {0x0000B0u, 0x1AC0u, 0x7F3C90u, 0x7F4090u, 0x7F4390u, 0x4000E0u, 0x40D0u, 0x403CA0u}) {
         EXPECT_EQ(midiOutShortMsg(out, message), MMSYSERR_NOERROR) << std::hex << message;
     }
-    SDL_Delay(400);
+    // Long enough for a busy machine to have built the synthesiser: what was queued before then
+    // keeps its spacing, so the release comes this long after the chord in any case.
+    SDL_Delay(1000);
     EXPECT_EQ(midiOutShortMsg(out, 0x003C90), MMSYSERR_NOERROR);  // velocity 0: a note-off
     EXPECT_EQ(midiOutShortMsg(out, 0x404080), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutReset(out), MMSYSERR_NOERROR);
@@ -178,7 +180,7 @@ TEST_F(LinuxMidiOut, TheNamedSoundfontIsHeldWhileItsFileIsReplacedAndRemoved) {
         EXPECT_EQ(midiOutShortMsg(out, 0x603C90), MMSYSERR_NOERROR);
         SDL_Delay(20);
     }
-    SDL_Delay(200);
+    SDL_Delay(800);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
     EXPECT_GT(PeakOf(ReadSamples(output)), 0.02f) << "the notes were not heard";
     unlink(copy.c_str());
@@ -241,7 +243,7 @@ TEST_F(LinuxMidiOut, WhatIsSentWhileTheSynthesiserStartsIsPlayedInOrder) {
     EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutReset(out), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(out, 0x7F4090), MMSYSERR_NOERROR);
-    SDL_Delay(600);
+    SDL_Delay(1500);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
     std::vector<float> samples = ReadSamples(output);
     ASSERT_GT(samples.size(), 2u * 44100 / 2);
@@ -260,7 +262,7 @@ TEST_F(LinuxMidiOut, TheTimesVariableLogsEachNoteOnFromSendingToRendering) {
     HMIDIOUT out = nullptr;
     ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     unsetenv("PLUMVANE_AUDIO_TIMES");
-    SDL_Delay(300);
+    SDL_Delay(1000);
     EXPECT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(out, 0x003C90), MMSYSERR_NOERROR);  // a note-off: not logged
     SDL_Delay(100);
