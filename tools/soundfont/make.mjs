@@ -130,8 +130,9 @@ function rms(data, from, count) {
   return Math.sqrt(sum / count);
 }
 
-// A sample that plays once: its tail cut where it has fallen 60 dB below its loudest 10 ms,
-// faded over its last 10 ms, and at most `longest` seconds.
+// A sample that plays once: its tail cut where it has fallen 60 dB below its loudest 10 ms and
+// faded over its last 10 ms; or, where that is later than `longest` seconds, cut there and faded
+// over its last third, so that a cymbal dies away rather than stops.
 function shortenOneShot(data, rate, longest) {
   const window = Math.round(rate / 100);
   let loudest = 0;
@@ -140,9 +141,10 @@ function shortenOneShot(data, rate, longest) {
   }
   let end = data.length;
   while (end - window > 0 && rms(data, end - window, window) < loudest / 1000) end -= window;
+  const fade = end > Math.round(longest * rate) ? Math.round((longest * rate) / 3) : window;
   end = Math.min(end, Math.round(longest * rate));
   const out = data.slice(0, end);
-  for (let i = 0; i < window && i < end; i++) out[end - 1 - i] *= i / window;
+  for (let i = 0; i < fade && i < end; i++) out[end - 1 - i] *= i / fade;
   return out;
 }
 
@@ -187,8 +189,8 @@ function shortenLooped(sample, data, rate, keep) {
   return { data: out, loopStart, loopEnd: end, fall };
 }
 
-// How long each sample may last, in seconds: the looped ones up to the start of their new loop's
-// end, the others to where their tail is cut.
+// How long each sample may last, in seconds: the looped ones to their new loop's end, the others
+// to where their tail is cut.
 const kLoopedKeep = 0.35;
 const kOneShotLongest = new Map([
   ["Crashes & Rides", 1.0],
