@@ -4,16 +4,16 @@
 // sample edits are ours, since its own resampler takes the nearest sample (and so aliases).
 //
 //   node make.mjs SOURCE.sf3 OUTPUT.sf2
-import fs from "node:fs";
-import { BasicSoundBank, Modulator, SoundBankLoader } from "spessasynth_core";
+import fs from 'node:fs';
+import {BasicSoundBank, Modulator, SoundBankLoader} from 'spessasynth_core';
 
 const [source, output] = process.argv.slice(2);
 if (!source || !output) {
-  console.error("usage: node make.mjs SOURCE.sf3 OUTPUT.sf2");
+  console.error('usage: node make.mjs SOURCE.sf3 OUTPUT.sf2');
   process.exit(2);
 }
 
-const range = (low, high) => Array.from({ length: high - low + 1 }, (_, i) => low + i);
+const range = (low, high) => Array.from({length: high - low + 1}, (_, i) => low + i);
 const everyVelocity = range(1, 127);
 
 // What the game plays. Channel 0 takes the song's program (26) and the effect programs; the
@@ -27,11 +27,11 @@ const everyVelocity = range(1, 127);
 // (`fullLevel`), less `quieter` centibels (FluidSynth counts 0.4 dB for each) so that with the
 // music it stays under the limiter.
 const kPresets = [
-  { bank: 0, program: 0, keys: range(36, 81), velocities: everyVelocity, centred: true },
-  { bank: 0, program: 26, keys: range(55, 88), velocities: everyVelocity, centred: true },
-  { bank: 0, program: 120, keys: range(60, 80), velocities: [100] },  // flap
-  { bank: 0, program: 123, keys: range(50, 69), velocities: [80], fullLevel: true, quieter: 60 },
-  { bank: 0, program: 127, keys: range(51, 60), velocities: [85] },  // crash
+  {bank: 0, program: 0, keys: range(36, 81), velocities: everyVelocity, centred: true},
+  {bank: 0, program: 26, keys: range(55, 88), velocities: everyVelocity, centred: true},
+  {bank: 0, program: 120, keys: range(60, 80), velocities: [100]},  // flap
+  {bank: 0, program: 123, keys: range(50, 69), velocities: [80], fullLevel: true, quieter: 60},
+  {bank: 0, program: 127, keys: range(51, 60), velocities: [85]},  // crash
   {
     // The kit's kicks, snares, hi-hats and first crash and ride: what the song plays and what
     // a groove on this kit reasonably adds. Toms, the ride's bell, second cymbals and the Latin
@@ -56,13 +56,12 @@ const wanted = new Map();
 const chosen = [];
 for (const want of kPresets) {
   const preset = bank.presets.find(
-    (p) =>
-      p.program === want.program &&
-      (want.bank === 128 ? p.isGMGSDrum : !p.isGMGSDrum && p.bankMSB === want.bank),
+      (p) => p.program === want.program &&
+          (want.bank === 128 ? p.isGMGSDrum : !p.isGMGSDrum && p.bankMSB === want.bank),
   );
   if (!preset) throw new Error(`${source} has no preset ${want.bank}:${want.program}`);
   wanted.set(preset, new Map(want.keys.map((key) => [key, new Set(want.velocities)])));
-  chosen.push({ preset, want });
+  chosen.push({preset, want});
 }
 bank.trim(wanted);
 
@@ -70,7 +69,7 @@ bank.trim(wanted);
 
 const kPan = 17;
 const kAttenuation = 48;
-for (const { preset, want } of chosen) {
+for (const {preset, want} of chosen) {
   // A zone's own attenuation replaces the preset's, so each is changed where it is set.
   for (const zone of [preset.globalZone, ...preset.zones]) {
     const own = zone.getGenerator(kAttenuation, null);
@@ -80,7 +79,8 @@ for (const { preset, want } of chosen) {
   // An instrument's modulator like a default one replaces it: velocity then takes nothing off.
   if (want.fullLevel) {
     const velocity = bank.defaultModulators.find(
-      (m) => m.destination === kAttenuation && m.primarySource.index === 2 && !m.primarySource.isCC,
+        (m) =>
+            m.destination === kAttenuation && m.primarySource.index === 2 && !m.primarySource.isCC,
     );
     for (const zone of preset.zones) {
       const quiet = Modulator.copyFrom(velocity);
@@ -155,7 +155,7 @@ function shortenOneShot(data, rate, longest) {
 function shortenLooped(sample, data, rate, keep) {
   const end = Math.round(keep * rate);
   if (sample.loopEnd <= end || sample.loopStart < end / 2) {
-    return { data, loopStart: sample.loopStart, loopEnd: sample.loopEnd, fall: 0 };
+    return {data, loopStart: sample.loopStart, loopEnd: sample.loopEnd, fall: 0};
   }
   const fade = Math.round(0.03 * rate);
   let length = 0;
@@ -186,17 +186,17 @@ function shortenLooped(sample, data, rate, keep) {
   const span = Math.round(0.05 * rate);
   const db = (at) => 20 * Math.log10(rms(data, at - span, span) + 1e-10);
   const fall = Math.max(0, (db(end) - db(sample.loopStart)) / ((sample.loopStart - end) / rate));
-  return { data: out, loopStart, loopEnd: end, fall };
+  return {data: out, loopStart, loopEnd: end, fall};
 }
 
 // How long each sample may last, in seconds: the looped ones to their new loop's end, the others
 // to where their tail is cut.
 const kLoopedKeep = 0.35;
 const kOneShotLongest = new Map([
-  ["Crashes & Rides", 1.0],
-  ["Hi Hats Treb", 0.6],
-  ["Std Snare 1", 0.6],
-  ["Misc. Percussion", 0.6],
+  ['Crashes & Rides', 1.0],
+  ['Hi Hats Treb', 0.6],
+  ['Std Snare 1', 0.6],
+  ['Misc. Percussion', 0.6],
 ]);
 const kEffectLongest = 1.5;
 
@@ -218,7 +218,7 @@ for (const sample of bank.samples) {
   let loopEnd = sample.loopEnd;
   if (looped.has(sample)) {
     let fall;
-    ({ data, loopStart, loopEnd, fall } = shortenLooped(sample, data, rate, kLoopedKeep));
+    ({data, loopStart, loopEnd, fall} = shortenLooped(sample, data, rate, kLoopedKeep));
     falls.set(sample, fall);
   } else {
     const longest = kOneShotLongest.get(sample.linkedTo[0].name) ?? kEffectLongest;
@@ -244,7 +244,8 @@ for (const instrument of bank.instruments) {
     const fall = falls.get(zone.sample) ?? 0;
     const decay = zone.getGenerator(kDecay, sharedDecay);
     if (fall === 0 || decay === null) continue;
-    const hold = Math.min(zone.getGenerator(kHold, sharedHold), Math.round(1200 * Math.log2(kLoopedKeep)));
+    const hold =
+        Math.min(zone.getGenerator(kHold, sharedHold), Math.round(1200 * Math.log2(kLoopedKeep)));
     zone.setGenerator(kHold, hold);
     const seconds = 96 / (96 / 2 ** (decay / 1200) + fall);
     zone.setGenerator(kDecay, Math.round(1200 * Math.log2(seconds)));
@@ -253,15 +254,16 @@ for (const instrument of bank.instruments) {
 
 // ---- Written the same each time -------------------------------------------------------------
 
-bank.soundBankInfo.name = "Plumvane";
+bank.soundBankInfo.name = 'Plumvane';
 bank.soundBankInfo.creationDate = new Date(Date.UTC(2026, 0, 1));
-bank.soundBankInfo.engineer = "Plumvane, from FluidR3Mono_GM";
+bank.soundBankInfo.engineer = 'Plumvane, from FluidR3Mono_GM';
 bank.soundBankInfo.copyright =
-  "FluidR3 GM (MIT): Copyright 2000-2002, 2008 Frank Wen; mono version Copyright 2014-2017 " +
-  "Michael Cowgill";
+    'FluidR3 GM (MIT): Copyright 2000-2002, 2008 Frank Wen; mono version Copyright 2014-2017 ' +
+    'Michael Cowgill';
 bank.soundBankInfo.comment =
-  "The presets, keys and samples Plumvane plays, trimmed from FluidR3Mono_GM. MIT licence.";
-const bytes = bank.writeSF2({ software: "tools/soundfont/make.mjs", writeDefaultModulators: true });
+    'The presets, keys and samples Plumvane plays, trimmed from FluidR3Mono_GM. MIT licence.';
+const bytes = bank.writeSF2({software: 'tools/soundfont/make.mjs', writeDefaultModulators: true});
 fs.writeFileSync(output, Buffer.from(bytes));
-console.log(`${output}: ${bytes.byteLength} bytes, ${bank.presets.length} presets, ` +
-  `${bank.samples.length} samples`);
+console.log(
+    `${output}: ${bytes.byteLength} bytes, ${bank.presets.length} presets, ` +
+    `${bank.samples.length} samples`);
