@@ -1,5 +1,6 @@
-# `cmake --install` for a Linux desktop: the program, its menu entry, its icon in the hicolor theme
-# at every size the desktop may ask for, and the AppStream metadata software centres read.
+# `cmake --install` for a Linux desktop: the program, its soundfont, its menu entry, its icon in
+# the hicolor theme at every size the desktop may ask for, and the AppStream metadata software
+# centres read.
 include(GNUInstallDirs)
 
 set(PLUMVANE_APP_ID io.github.plumvane.Plumvane)
@@ -7,6 +8,8 @@ set(PLUMVANE_ICON_SIZES 16 24 32 48 64 128 256)
 set(PLUMVANE_ICON_THEME ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 install(TARGETS plumvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where the layer looks for it: <bindir>/../share/plumvane.
+install(FILES ${PLUMVANE_SOUNDFONT} DESTINATION ${CMAKE_INSTALL_DATADIR}/plumvane)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/${PLUMVANE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/${PLUMVANE_APP_ID}.metainfo.xml

@@ -11,12 +11,16 @@
 // midiOutOpen opens the audio device (on the caller's thread, as SDL wants) and returns; the
 // synthesiser and its soundfont (synth.cpp) are built on a worker thread, so the game's first
 // frame does not wait for them. Messages and resets sent meanwhile are queued and played in
-// order once it is ready; until then the device plays silence. Without an audio device or a
-// soundfont file to open, midiOutOpen fails and leaves the handle alone. A file that is not a
+// order once it is ready, keeping their spacing (CatchUp in midi_out.h): the audio callback plays
+// each at its frame. Until then the device plays silence. An offline output (midi_out.h) has no
+// device and no worker: it is rendered when asked, for the mix measurement. Without an audio device
+// or a soundfont file to open, midiOutOpen fails and leaves the handle alone. A file that is not a
 // soundfont (or a synthesiser that cannot be built) is only found on the worker, after
 // midiOutOpen has returned: the output then stays silent, the calls on the handle return
 // MMSYSERR_NODRIVER, and midiOutClose still succeeds. Either way one line on stderr says the
 // game runs silent and why.
+#include "platform/linux/midi_out.h"
+
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 #include <malloc.h>
@@ -46,7 +50,35 @@ enum class SynthState { Starting, Playing, Failed };
 // midiOutReset while the synthesiser starts; not a short message (those use 24 bits).
 constexpr uint32_t kQueuedReset = 0xFF000000u;
 
+int64_t NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// A message (or kQueuedReset) waiting, with the time it was sent and (once the synthesiser is
+// ready) the time it is due.
+struct Pending {
+    uint32_t message;
+    int64_t sent;
+    int64_t due;
+};
+
 }  // namespace
+
+void CatchUp::Ready(int64_t firstSent, int64_t now) {
+    readyAt_ = now;
+    delay_ = std::max<int64_t>(0, now - firstSent);
+    lastSent_ = firstSent;
+}
+
+int64_t CatchUp::Due(int64_t sent) {
+    if (sent > readyAt_ && delay_ > 0) {
+        delay_ = std::max<int64_t>(0, delay_ - (sent - std::max(lastSent_, readyAt_)) / 10);
+    }
+    lastSent_ = std::max(lastSent_, sent);
+    return sent + delay_;
+}
 
 struct HMIDIOUT__ {
     SDL_AudioDeviceID device = 0;
@@ -56,9 +88,13 @@ struct HMIDIOUT__ {
     // Written by the worker before it sets the state to Playing, and read only after that.
     std::unique_ptr<Synth> synth;
     std::atomic<SynthState> state{SynthState::Starting};
-    // Guards the queue and the change from Starting, so that nothing overtakes the queue.
+    // Guards the queue, the catching up and the change from Starting, so that nothing overtakes
+    // the queue. The audio callback plays what falls due.
     std::mutex queueLock;
-    std::vector<uint32_t> queued;
+    std::vector<Pending> queued;
+    size_t nextQueued = 0;  // the first not yet played
+    CatchUp catchUp;
+    bool offline = false;
     std::thread worker;
 
     HMIDIOUT__() = default;
@@ -86,6 +122,49 @@ constexpr size_t kMaxQueued = 1 << 16;
 // The open handles; the game uses one, but nothing here depends on that.
 std::mutex registryLock;
 std::vector<std::unique_ptr<HMIDIOUT__>> registry;
+// The rate of the offline outputs midiOutOpen makes, 0 for the audio device.
+std::atomic<int> offlineRate{0};
+// What sees each message sent to an offline output (TapOfflineMidiOut).
+std::atomic<void (*)(int64_t)> offlineTap{nullptr};
+
+void PlayOn(fluid_synth_t* synth, uint32_t message) {
+    if (message == kQueuedReset) {
+        fluid_synth_all_notes_off(synth, -1);
+    } else {
+        PlayShortMessage(synth, message);
+    }
+}
+
+// Renders a block, playing each queued message that falls due in it at its own frame. The block
+// is rendered as of now; where the game's thread holds the queue, its messages wait a block.
+void RenderCatchingUp(HMIDIOUT__& out, float* samples, int frames) {
+    fluid_synth_t* synth = out.synth->synth;
+    int done = 0;
+    std::unique_lock<std::mutex> guard(out.queueLock, std::try_to_lock);
+    if (guard.owns_lock() && out.nextQueued < out.queued.size()) {
+        const int64_t now = NowNs();
+        while (out.nextQueued < out.queued.size()) {
+            const Pending& next = out.queued[out.nextQueued];
+            int64_t frame = (next.due - now) * out.rate / 1000000000;
+            if (frame >= frames) break;
+            if (frame > done) {
+                fluid_synth_write_float(synth, int(frame) - done, samples, 2 * done, 2, samples,
+                                        2 * done + 1, 2);
+                done = int(frame);
+            }
+            PlayOn(synth, next.message);
+            ++out.nextQueued;
+        }
+        if (out.nextQueued == out.queued.size()) {
+            out.queued.clear();
+            out.nextQueued = 0;
+        }
+    }
+    if (done < frames) {
+        fluid_synth_write_float(synth, frames - done, samples, 2 * done, 2, samples, 2 * done + 1,
+                                2);
+    }
+}
 
 void Render(void* userData, Uint8* stream, int length) {
     auto* out = static_cast<HMIDIOUT__*>(userData);
@@ -95,19 +174,15 @@ void Render(void* userData, Uint8* stream, int length) {
     }
     int frames = length / static_cast<int>(2 * sizeof(float));
     float* samples = reinterpret_cast<float*>(stream);
-    fluid_synth_write_float(out->synth->synth, frames, samples, 0, 2, samples, 1, 2);
+    RenderCatchingUp(*out, samples, frames);
     out->limiter->Process(samples, frames);
 }
 
 // Plays one message, or a queued reset, under the device's lock (the callback renders under it).
 void Play(HMIDIOUT__& out, uint32_t message) {
-    SDL_LockAudioDevice(out.device);
-    if (message == kQueuedReset) {
-        fluid_synth_all_notes_off(out.synth->synth, -1);
-    } else {
-        PlayShortMessage(out.synth->synth, message);
-    }
-    SDL_UnlockAudioDevice(out.device);
+    if (out.device != 0) SDL_LockAudioDevice(out.device);
+    PlayOn(out.synth->synth, message);
+    if (out.device != 0) SDL_UnlockAudioDevice(out.device);
 }
 
 void ReportSilence(const std::string& why) {
@@ -133,8 +208,11 @@ void StartSynthesiser(HMIDIOUT__* out, std::unique_ptr<Synth> synth) {
         return;
     }
     out->synth = std::move(synth);
-    for (uint32_t message : out->queued) Play(*out, message);
-    out->queued = {};
+    // What was queued is played by the audio callback from now on, each at its spacing.
+    if (!out->queued.empty()) {
+        out->catchUp.Ready(out->queued.front().sent, NowNs());
+        for (Pending& pending : out->queued) pending.due = out->catchUp.Due(pending.sent);
+    }
     out->state.store(SynthState::Playing, std::memory_order_release);
     // What the soundfont's parsing freed stays in this thread's malloc arena unless handed back.
     malloc_trim(0);
@@ -144,8 +222,21 @@ void StartSynthesiser(HMIDIOUT__* out, std::unique_ptr<Synth> synth) {
 // which is the one line worth showing.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// An output with no audio device, its synthesiser built at once.
+std::unique_ptr<HMIDIOUT__> StartOffline(int rate, std::string& why) {
+    auto out = std::make_unique<HMIDIOUT__>();
+    out->offline = true;
+    out->rate = rate;
+    out->synth = StartSynth(rate, why);
+    if (out->synth == nullptr) return nullptr;
+    out->limiter = std::make_unique<Limiter>(rate);
+    out->state.store(SynthState::Playing, std::memory_order_release);
+    return out;
+}
+
 // Opens the audio device and starts the synthesiser's worker, or gives the reason why not.
 std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
+    if (int rate = offlineRate.load(); rate > 0) return StartOffline(rate, why);
     auto out = std::make_unique<HMIDIOUT__>();
     snd_lib_error_set_handler(QuietAlsa);
     bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -191,20 +282,62 @@ MMRESULT Send(HMIDIOUT handle, uint32_t message) {
     HMIDIOUT__* out = FindLive(registry, handle);
     if (out == nullptr) return MMSYSERR_INVALHANDLE;
     SynthState state = out->state.load(std::memory_order_acquire);
-    if (state == SynthState::Starting) {
+    if (state == SynthState::Failed) return MMSYSERR_NODRIVER;
+    if (auto* tap = offlineTap.load(); out->offline && tap != nullptr) {
+        tap(message == kQueuedReset ? -1 : int64_t{message});
+    }
+    if (!out->offline) {
+        // While it starts, and while what was queued then is being caught up with, the message
+        // joins the queue.
         std::lock_guard<std::mutex> queueGuard(out->queueLock);
         state = out->state.load(std::memory_order_acquire);
+        if (state == SynthState::Failed) return MMSYSERR_NODRIVER;
         if (state == SynthState::Starting) {
-            if (out->queued.size() < kMaxQueued) out->queued.push_back(message);
+            if (out->queued.size() < kMaxQueued) out->queued.push_back({message, sent, 0});
+            return MMSYSERR_NOERROR;
+        }
+        if (!out->queued.empty() || !out->catchUp.CaughtUp()) {
+            if (out->queued.size() < kMaxQueued) {
+                out->queued.push_back({message, sent, out->catchUp.Due(sent)});
+            }
             return MMSYSERR_NOERROR;
         }
     }
-    if (state == SynthState::Failed) return MMSYSERR_NODRIVER;
     Play(*out, message);
     return MMSYSERR_NOERROR;
 }
 
+HMIDIOUT__* FindOffline(HMIDIOUT handle) {
+    HMIDIOUT__* out = FindLive(registry, handle);
+    return out != nullptr && out->offline ? out : nullptr;
+}
+
 }  // namespace
+
+void SetOfflineMidiOut(int sampleRate) {
+    offlineRate.store(std::max(sampleRate, 0));
+}
+
+void TapOfflineMidiOut(void (*tap)(int64_t message)) {
+    offlineTap.store(tap);
+}
+
+bool RenderMidiOut(HMIDIOUT handle, int frames, float* raw, float* heard, float& lowestGain) {
+    std::lock_guard<std::mutex> guard(registryLock);
+    HMIDIOUT__* out = FindOffline(handle);
+    if (out == nullptr || frames < 0) return false;
+    fluid_synth_write_float(out->synth->synth, frames, heard, 0, 2, heard, 1, 2);
+    if (raw != nullptr) std::copy(heard, heard + 2 * frames, raw);
+    out->limiter->Process(heard, frames);
+    lowestGain = out->limiter->TakeLowestGain();
+    return true;
+}
+
+fluid_synth_t* MidiOutSynthesiser(HMIDIOUT handle) {
+    std::lock_guard<std::mutex> guard(registryLock);
+    HMIDIOUT__* out = FindOffline(handle);
+    return out != nullptr ? out->synth->synth : nullptr;
+}
 
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                             DWORD_PTR instance, DWORD flags) {

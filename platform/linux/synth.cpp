@@ -1,6 +1,7 @@
 #include "platform/linux/synth.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,12 @@
 #include <mutex>
 
 namespace {
+
+// Plumvane's own soundfont, looked for relative to the executable: installed, it is in
+// <prefix>/share/plumvane beside <prefix>/bin or <prefix>/games; in the build folder (and any
+// folder that holds the game with its share/ beside it) in share/plumvane next to the game.
+constexpr const char* kOwnSoundfont = "plumvane.sf2";
+constexpr const char* kOwnSoundfontDirs[] = {"/../share/plumvane/", "/share/plumvane/"};
 
 constexpr const char* kSoundfontPaths[] = {
     "/usr/share/sounds/sf2/default-GM.sf2",
@@ -174,6 +181,13 @@ std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings) {
     const char* named = std::getenv(kSoundfontVariable);
     if (named != nullptr && named[0] != '\0') return {named};
     std::vector<std::string> candidates;
+    char exe[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
+    if (length > 0 && length < ssize_t(sizeof exe)) {
+        std::string dir(exe, size_t(length));
+        dir.erase(dir.rfind('/'));
+        for (const char* own : kOwnSoundfontDirs) candidates.push_back(dir + own + kOwnSoundfont);
+    }
     char* configured = nullptr;
     if (fluid_settings_dupstr(settings, "synth.default-soundfont", &configured) == FLUID_OK &&
         configured != nullptr) {
@@ -211,10 +225,9 @@ std::unique_ptr<Synth> OpenSoundfont(std::string& why) {
             why = "the soundfont " + candidates[0] + " named by " + kSoundfontVariable +
                   " cannot be read (" + std::strerror(errno) + ")";
         } else {
-            why =
-                "no General MIDI soundfont found (install one, e.g. the package "
-                "timgm6mb-soundfont, or name one in " +
-                std::string(kSoundfontVariable) + ")";
+            why = "no General MIDI soundfont found (the game's own " + std::string(kOwnSoundfont) +
+                  " is missing: reinstall the game, or name a soundfont in " + kSoundfontVariable +
+                  ")";
         }
         return nullptr;
     }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// The environment variable that names the soundfont to play; it comes before FluidSynth's own
-// synth.default-soundfont setting and the usual system paths.
+// The environment variable that names the soundfont to play; it comes before the game's own
+// soundfont, FluidSynth's synth.default-soundfont setting and the usual system paths.
 constexpr const char* kSoundfontVariable = "PLUMVANE_SOUNDFONT";
 
 // A synthesiser with its soundfont loaded. The soundfont file is opened once, when the
@@ -30,8 +30,9 @@ struct Synth {
     ~Synth();
 };
 
-// The soundfonts to try, in order: the named one alone when the variable is set, else
-// FluidSynth's configured default and then the usual system paths.
+// The soundfonts to try, in order: the named one alone when the variable is set, else the game's
+// own (share/plumvane/plumvane.sf2, found from the executable), FluidSynth's configured default
+// and then the usual system paths.
 std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings);
 
 // The two steps of starting, which the MIDI layer takes on two threads. OpenSoundfont makes the

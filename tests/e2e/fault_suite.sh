@@ -209,15 +209,23 @@ else
 fi
 
 # The soundfonts are hidden in a mount namespace of the game's own: an empty tmpfs over
-# /usr/share/sounds, with $1 (if given) written there as the default soundfont.
+# /usr/share/sounds and over the game's own share/plumvane beside it, with $1 (if given) written
+# there as the game's own soundfont (or as the system's default where the game has none).
 SOUNDS=/usr/share/sounds
+OWN_SOUNDS=$(dirname "$GAME")/share/plumvane
 run_game_without_soundfont() {
     # shellcheck disable=SC2016 # expanded by the inner shell
     setsid unshare -m sh -c '
         mount -t tmpfs none "$1" || exit 99
-        if [ -n "$2" ]; then mkdir -p "$1/sf2" && printf "%s" "$2" >"$1/sf2/default-GM.sf2"; fi
-        shift 2
-        exec env SDL_AUDIODRIVER=dummy "$@"' sh "$SOUNDS" "$1" "$GAME" \
+        if [ -d "$2" ]; then
+            mount -t tmpfs none "$2" || exit 99
+            written="$2/plumvane.sf2"
+        else
+            mkdir -p "$1/sf2" && written="$1/sf2/default-GM.sf2"
+        fi
+        if [ -n "$3" ]; then printf "%s" "$3" >"$written"; fi
+        shift 3
+        exec env SDL_AUDIODRIVER=dummy "$@"' sh "$SOUNDS" "$OWN_SOUNDS" "$1" "$GAME" \
         >"$OUT" 2>"$ERR" </dev/null &
     GAME_PID=$!
 }

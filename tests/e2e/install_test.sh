@@ -26,6 +26,7 @@ sizes="16 24 32 48 64 128 256"
     echo "share/icons/hicolor/scalable/apps/$ID.svg"
     echo "share/man/man6/plumvane.6"
     echo "share/metainfo/$ID.metainfo.xml"
+    echo "share/plumvane/plumvane.sf2"
 } | sort >"$WORK/expected"
 (cd "$PREFIX" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/installed"
 diff -u "$WORK/expected" "$WORK/installed" >&2 ||

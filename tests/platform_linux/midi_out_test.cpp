@@ -1,5 +1,7 @@
 // The Linux MIDI layer on a real FluidSynth and SDL's disk audio driver, which writes what the
 // device plays (float stereo) to a file; and the limiter on its output.
+#include "platform/linux/midi_out.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -95,7 +97,9 @@ TEST_F(LinuxMidiOut, PlaysTheNotesItIsSentAndRefusesTheHandleOnceClosed) {
          {0x0000B0u, 0x1AC0u, 0x7F3C90u, 0x7F4090u, 0x7F4390u, 0x4000E0u, 0x40D0u, 0x403CA0u}) {
         EXPECT_EQ(midiOutShortMsg(out, message), MMSYSERR_NOERROR) << std::hex << message;
     }
-    SDL_Delay(400);
+    // Long enough for a busy machine to have built the synthesiser: what was queued before then
+    // keeps its spacing, so the release comes this long after the chord in any case.
+    SDL_Delay(1000);
     EXPECT_EQ(midiOutShortMsg(out, 0x003C90), MMSYSERR_NOERROR);  // velocity 0: a note-off
     EXPECT_EQ(midiOutShortMsg(out, 0x404080), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutReset(out), MMSYSERR_NOERROR);
@@ -176,7 +180,7 @@ TEST_F(LinuxMidiOut, TheNamedSoundfontIsHeldWhileItsFileIsReplacedAndRemoved) {
         EXPECT_EQ(midiOutShortMsg(out, 0x603C90), MMSYSERR_NOERROR);
         SDL_Delay(20);
     }
-    SDL_Delay(200);
+    SDL_Delay(800);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
     EXPECT_GT(PeakOf(ReadSamples(output)), 0.02f) << "the notes were not heard";
     unlink(copy.c_str());
@@ -239,7 +243,7 @@ TEST_F(LinuxMidiOut, WhatIsSentWhileTheSynthesiserStartsIsPlayedInOrder) {
     EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutReset(out), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(out, 0x7F4090), MMSYSERR_NOERROR);
-    SDL_Delay(600);
+    SDL_Delay(1500);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
     std::vector<float> samples = ReadSamples(output);
     ASSERT_GT(samples.size(), 2u * 44100 / 2);
@@ -286,4 +290,47 @@ TEST(Limiter, KeepsEveryBurstBelowTheLimitAndLeavesQuietSoundAlone) {
             EXPECT_NEAR(output[2 * f], input[2 * (f - delay)], 1e-3f) << c.name << " frame " << f;
         }
     }
+}
+
+TEST(CatchUp, QueuedMessagesKeepTheirSpacingAndTheDelayIsTakenBackWithoutOvertaking) {
+    constexpr int64_t kMs = 1000000;
+    struct Case {
+        const char* name;
+        int64_t readyAt;            // ms after the first message was sent
+        std::vector<int64_t> sent;  // ms, the first ones before readyAt
+    };
+    const Case cases[] = {
+        {"the song's first eighth, then eighths at rest", 300, {0, 0, 1, 480, 960, 1440, 1920}},
+        {"messages every 10 ms through the start", 250, {0, 10, 20, 100, 240, 250, 260, 300}},
+        {"a ready synthesiser with nothing queued late", 0, {0, 5, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CatchUp catchUp;
+        catchUp.Ready(c.sent[0] * kMs, c.readyAt * kMs);
+        int64_t previousDue = 0;
+        for (size_t i = 0; i < c.sent.size(); ++i) {
+            int64_t due = catchUp.Due(c.sent[i] * kMs);
+            if (c.sent[i] <= c.readyAt) {
+                // Queued: exactly its offset from the first, counted from the moment of ready.
+                EXPECT_EQ(due, (c.readyAt + c.sent[i] - c.sent[0]) * kMs) << i;
+            }
+            if (i > 0) {
+                int64_t interval = (c.sent[i] - c.sent[i - 1]) * kMs;
+                EXPECT_GE(due - previousDue, interval - interval / 10 - 1) << i;
+                EXPECT_LE(due - previousDue, interval) << i;
+            }
+            EXPECT_GE(due, c.sent[i] * kMs) << i;
+            previousDue = due;
+        }
+    }
+
+    // Ten times the delay later, messages are played as they are sent.
+    CatchUp catchUp;
+    catchUp.Ready(0, 300 * kMs);
+    int64_t at = 0;
+    while (!catchUp.CaughtUp() && at < 10000 * kMs) catchUp.Due(at += 50 * kMs);
+    EXPECT_TRUE(catchUp.CaughtUp());
+    EXPECT_LE(at, 3300 * kMs);
+    EXPECT_EQ(catchUp.Due(at + 7 * kMs), at + 7 * kMs);
 }

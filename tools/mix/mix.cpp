@@ -1,7 +1,8 @@
 // mix: the game's sound measured as a player hears it, offline. The real TAudio plays the
-// embedded song in 10 ms steps at a fixed pace into the synthesiser the Linux layer builds (same
-// soundfont, settings and limiter: platform/linux/synth.cpp), rendered with the synthesiser's own
-// write call, no audio device. The effect notes go in at many points of the song.
+// embedded song in 10 ms steps at a fixed pace through the Linux layer's own MIDI out, opened as
+// an offline output (platform/linux/midi_out.h: the same calls, soundfont choice, settings and
+// limiter, rendered when asked instead of by an audio device). The effect notes go in at many
+// points of the song. The soundfont is the game's own unless PLUMVANE_SOUNDFONT names another.
 //
 //   mix            prints the figures; exit 1 when one misses its threshold
 //   mix --wav DIR  also writes what it rendered as WAV files into DIR, to listen to
@@ -20,14 +21,9 @@
 #include "audio/audio.h"
 #include "audio/midi_file.h"
 #include "audio/song_data.h"
+#include "platform/linux/midi_out.h"
 #include "platform/linux/synth.h"
 #include "platform/win32.h"
-
-// The MIDI output TAudio writes to: the synthesiser, passing only the channels being measured.
-struct HMIDIOUT__ {
-    fluid_synth_t* synth = nullptr;
-    uint32_t channels = 0xFFFF;  // one bit a channel
-};
 
 namespace {
 
@@ -35,8 +31,8 @@ constexpr int kRate = 44100;
 constexpr int kStepFrames = kRate / 100;         // 10 ms
 constexpr int kWindowFrames = kRate / 50;        // 20 ms
 constexpr int kEffectFrames = kRate * 15 / 100;  // 150 ms
-
-HMIDIOUT__ output;
+// What FluidSynth's attenuation goes up to: a channel not measured is as good as silent.
+constexpr float kMuted = 1440;
 
 // The messages a render sends, by the 10 ms step they fall in (a reset as -1), when recording.
 std::vector<std::pair<int, int64_t>>* recording = nullptr;
@@ -45,36 +41,6 @@ int recordingStep = 0;
 void Record(int64_t message) {
     if (recording != nullptr) recording->emplace_back(recordingStep, message);
 }
-
-}  // namespace
-
-MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
-    *handle = &output;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
-    Record(-1);
-    fluid_synth_all_notes_off(handle->synth, -1);
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
-    // Bank selects and program changes set up a channel; only the measured channels play notes.
-    int channel = message & 0x0F;
-    bool setUp = (message & 0xF0) == 0xC0 || (message & 0xFFF0) == 0xB0;
-    if (setUp || (handle->channels >> channel & 1)) {
-        Record(message);
-        PlayShortMessage(handle->synth, message);
-    }
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI midiOutClose(HMIDIOUT) {
-    return MMSYSERR_NOERROR;
-}
-
-namespace {
 
 struct Effect {
     const char* name;
@@ -117,18 +83,18 @@ int SongTicks() {
 }
 
 Rendered Render(const Plan& plan) {
-    std::string why;
-    std::unique_ptr<Synth> synth = StartSynth(kRate, why);
-    if (synth == nullptr) {
-        std::fprintf(stderr, "mix: %s\n", why.c_str());
-        std::exit(1);
-    }
-    Limiter limiter(kRate);
-    output.synth = synth->synth;
-    output.channels = plan.channels;
-
     TAudio audio{};
     audio.Open();
+    fluid_synth_t* synth = MidiOutSynthesiser(audio.Device);
+    if (synth == nullptr) {
+        std::fprintf(stderr, "mix: the layer's offline output did not open (see above)\n");
+        std::exit(1);
+    }
+    // Only the measured channels are heard; the others still take their program changes.
+    for (int channel = 0; channel < 16; ++channel) {
+        if (!(plan.channels >> channel & 1))
+            fluid_synth_set_gen(synth, channel, GEN_ATTENUATION, kMuted);
+    }
     audio.Load(LoadMidiFile(SongData, SongSize));
     int ticksPerStep = plan.ticksPerSecond / 100;
     int steps = int(plan.seconds * 100);
@@ -136,6 +102,7 @@ Rendered Render(const Plan& plan) {
     recording = plan.stream != nullptr ? &sent : nullptr;
     Rendered out;
     out.raw.resize(size_t(steps) * kStepFrames * 2);
+    out.limited.resize(out.raw.size());
     size_t nextEffect = 0, nextStall = 0;
     for (int step = 0; step < steps; ++step) {
         bool stall = nextStall < plan.stallSteps.size() && plan.stallSteps[nextStall] == step;
@@ -148,9 +115,12 @@ Rendered Render(const Plan& plan) {
             audio.PlayNote(e.program, note, e.velocity);
             ++nextEffect;
         }
-        float* frames = out.raw.data() + size_t(step) * kStepFrames * 2;
-        fluid_synth_write_float(synth->synth, kStepFrames, frames, 0, 2, frames, 1, 2);
-        out.voices = std::max(out.voices, fluid_synth_get_active_voice_count(synth->synth));
+        size_t at = size_t(step) * kStepFrames * 2;
+        float lowestGain = 1;
+        RenderMidiOut(audio.Device, kStepFrames, out.raw.data() + at, out.limited.data() + at,
+                      lowestGain);
+        out.lowestGain = std::min(out.lowestGain, lowestGain);
+        out.voices = std::max(out.voices, fluid_synth_get_active_voice_count(synth));
     }
     audio.Close();
     recording = nullptr;
@@ -165,9 +135,6 @@ Rendered Render(const Plan& plan) {
                                          std::to_string(sent[i].second) + "]");
         streams += "]}";
     }
-    out.limited = out.raw;
-    limiter.Process(out.limited.data(), int(out.limited.size() / 2));
-    out.lowestGain = limiter.TakeLowestGain();
     return out;
 }
 
@@ -238,12 +205,15 @@ int main(int argc, char** argv) {
         if (!wavDir.empty()) WriteWav(wavDir + "/" + name + ".wav", samples);
     };
 
+    setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 0);
+    SetOfflineMidiOut(kRate);
+    TapOfflineMidiOut(Record);
     const int songTicks = SongTicks();
     // One loop of the song at a pace, and a second into the next so the seam is heard.
     auto loopSeconds = [&](int ticksPerSecond) { return double(songTicks) / ticksPerSecond + 1; };
     {
         std::string why;
-        std::unique_ptr<Synth> probe = StartSynth(kRate, why);
+        std::unique_ptr<Synth> probe = OpenSoundfont(why);
         if (probe == nullptr) {
             std::fprintf(stderr, "mix: %s\n", why.c_str());
             return 1;
@@ -259,18 +229,29 @@ int main(int argc, char** argv) {
     Rendered atRest = Render(rest);
     rest.stream = nullptr;
     save("rest", atRest.limited);
-    size_t windows = atRest.limited.size() / (2 * kWindowFrames);
-    int quiet = 0;
-    for (size_t w = 0; w < windows; ++w) {
-        if (Db(Rms(atRest.limited.data() + w * 2 * kWindowFrames, 2 * kWindowFrames)) < -45)
-            ++quiet;
+    // In stereo, and summed to one channel as a phone's or a laptop's one speaker plays it.
+    std::vector<float> mono(atRest.limited.size() / 2);
+    for (size_t f = 0; f < mono.size(); ++f)
+        mono[f] = (atRest.limited[2 * f] + atRest.limited[2 * f + 1]) / 2;
+    struct Sound {
+        const char* name;
+        const std::vector<float>& samples;
+        size_t window;  // samples in 20 ms
+    };
+    for (const Sound& sound : {Sound{"stereo", atRest.limited, 2 * kWindowFrames},
+                               Sound{"mono sum", mono, kWindowFrames}}) {
+        size_t windows = sound.samples.size() / sound.window;
+        int quiet = 0;
+        for (size_t w = 0; w < windows; ++w) {
+            if (Db(Rms(sound.samples.data() + w * sound.window, sound.window)) < -45) ++quiet;
+        }
+        double quietPerSecond = quiet / rest.seconds;
+        std::printf(
+            "at 100 ticks/s, %s: %d of %zu windows of 20 ms below -45 dBFS, %.2f a second "
+            "(at most 2)\n",
+            sound.name, quiet, windows, quietPerSecond);
+        Check(quietPerSecond <= 2, "the song has holes at rest");
     }
-    double quietPerSecond = quiet / rest.seconds;
-    std::printf(
-        "at 100 ticks/s: %d of %zu windows of 20 ms below -45 dBFS, %.2f a second "
-        "(at most 2)\n",
-        quiet, windows, quietPerSecond);
-    Check(quietPerSecond <= 2, "the song has holes at rest");
 
     // ---- The parts against the melody -----------------------------------------------------------
     struct Part {

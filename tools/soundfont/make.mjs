@@ -1,0 +1,269 @@
+// Makes Plumvane's soundfont from FluidR3Mono_GM: only the presets the game selects, only the
+// keys and velocities it plays, and each sample shortened and brought to a lower rate, so that
+// the whole fits in the page's budget. spessasynth_core reads, trims and writes the file; the
+// sample edits are ours, since its own resampler takes the nearest sample (and so aliases).
+//
+//   node make.mjs SOURCE.sf3 OUTPUT.sf2
+import fs from 'node:fs';
+import {BasicSoundBank, Modulator, SoundBankLoader} from 'spessasynth_core';
+
+const [source, output] = process.argv.slice(2);
+if (!source || !output) {
+  console.error('usage: node make.mjs SOURCE.sf3 OUTPUT.sf2');
+  process.exit(2);
+}
+
+const range = (low, high) => Array.from({length: high - low + 1}, (_, i) => low + i);
+const everyVelocity = range(1, 127);
+
+// What the game plays. Channel 0 takes the song's program (26) and the effect programs; the
+// merged stream gives program changes on channel 0 only, so channels 1 and 2 keep the piano.
+// The piano (countermelody and bass) is kept for C2-A5 and the guitar (melody) for G3-E6, a
+// little wider than the song's parts; each effect at the one velocity the game sends it with,
+// over the notes its pitch moves through.
+//
+// The pitched parts are played from the middle (`centred`). The round start's bird is soft and
+// its velocity (80) makes it softer still, so it is played at full level whatever its velocity
+// (`fullLevel`), less `quieter` centibels (FluidSynth counts 0.4 dB for each) so that with the
+// music it stays under the limiter.
+const kPresets = [
+  {bank: 0, program: 0, keys: range(36, 81), velocities: everyVelocity, centred: true},
+  {bank: 0, program: 26, keys: range(55, 88), velocities: everyVelocity, centred: true},
+  {bank: 0, program: 120, keys: range(60, 80), velocities: [100]},  // flap
+  {bank: 0, program: 123, keys: range(50, 69), velocities: [80], fullLevel: true, quieter: 60},
+  {bank: 0, program: 127, keys: range(51, 60), velocities: [85]},  // crash
+  {
+    // The kit's kicks, snares, hi-hats and first crash and ride: what the song plays and what
+    // a groove on this kit reasonably adds. Toms, the ride's bell, second cymbals and the Latin
+    // and effect notes are left out: they would cost as much again.
+    bank: 128,
+    program: 0,
+    keys: [35, 36, 37, 38, 40, 42, 44, 46, 49, 51],
+    velocities: everyVelocity,
+  },
+];
+
+// The rates samples are brought down to: 22,050 Hz keeps everything below 11 kHz, which at the
+// game's soft levels is all of the guitar and piano one hears.
+const kRate = 22050;
+
+await BasicSoundBank.isSF3DecoderReady;
+const bank = SoundBankLoader.fromArrayBuffer(fs.readFileSync(source).buffer);
+
+// ---- Keep what is played --------------------------------------------------------------------
+
+const wanted = new Map();
+const chosen = [];
+for (const want of kPresets) {
+  const preset = bank.presets.find(
+      (p) => p.program === want.program &&
+          (want.bank === 128 ? p.isGMGSDrum : !p.isGMGSDrum && p.bankMSB === want.bank),
+  );
+  if (!preset) throw new Error(`${source} has no preset ${want.bank}:${want.program}`);
+  wanted.set(preset, new Map(want.keys.map((key) => [key, new Set(want.velocities)])));
+  chosen.push({preset, want});
+}
+bank.trim(wanted);
+
+// ---- The voicing ----------------------------------------------------------------------------
+
+const kPan = 17;
+const kAttenuation = 48;
+for (const {preset, want} of chosen) {
+  // A zone's own attenuation replaces the preset's, so each is changed where it is set.
+  for (const zone of [preset.globalZone, ...preset.zones]) {
+    const own = zone.getGenerator(kAttenuation, null);
+    if (!want.quieter || (own === null && zone !== preset.globalZone)) continue;
+    zone.setGenerator(kAttenuation, (own ?? 0) + want.quieter);
+  }
+  // An instrument's modulator like a default one replaces it: velocity then takes nothing off.
+  if (want.fullLevel) {
+    const velocity = bank.defaultModulators.find(
+        (m) =>
+            m.destination === kAttenuation && m.primarySource.index === 2 && !m.primarySource.isCC,
+    );
+    for (const zone of preset.zones) {
+      const quiet = Modulator.copyFrom(velocity);
+      quiet.transformAmount = 0;
+      for (const z of zone.instrument.zones) z.addModulators(Modulator.copyFrom(quiet));
+    }
+  }
+  // The mono source pans some zones of its pitched instruments hard to one side (the guitar's
+  // top notes to the left): the parts are played from the middle.
+  if (want.centred) {
+    for (const zone of preset.zones) {
+      const instrument = zone.instrument;
+      for (const z of [instrument.globalZone, ...instrument.zones]) z.setGenerator(kPan, null);
+    }
+  }
+}
+
+// ---- The samples ----------------------------------------------------------------------------
+
+// Low-passes below the new Nyquist frequency and resamples (a windowed sinc, 32 taps a side).
+function resample(data, from, to) {
+  if (from <= to) return data;
+  const ratio = from / to;
+  const cutoff = 0.95 / ratio;  // of the source's Nyquist frequency
+  const taps = 32;
+  const out = new Float32Array(Math.floor(data.length / ratio));
+  for (let i = 0; i < out.length; i++) {
+    const centre = i * ratio;
+    const first = Math.ceil(centre - taps * ratio);
+    const last = Math.floor(centre + taps * ratio);
+    let sum = 0;
+    for (let j = Math.max(first, 0); j <= Math.min(last, data.length - 1); j++) {
+      const x = (j - centre) * cutoff;
+      const sinc = x === 0 ? 1 : Math.sin(Math.PI * x) / (Math.PI * x);
+      const w = (j - centre) / (taps * ratio);
+      const window = 0.5 + 0.5 * Math.cos(Math.PI * w);
+      sum += data[j] * sinc * window * cutoff;
+    }
+    out[i] = sum;
+  }
+  return out;
+}
+
+function rms(data, from, count) {
+  let sum = 0;
+  for (let i = from; i < from + count; i++) sum += data[i] * data[i];
+  return Math.sqrt(sum / count);
+}
+
+// A sample that plays once: its tail cut where it has fallen 60 dB below its loudest 10 ms and
+// faded over its last 10 ms; or, where that is later than `longest` seconds, cut there and faded
+// over its last third, so that a cymbal dies away rather than stops.
+function shortenOneShot(data, rate, longest) {
+  const window = Math.round(rate / 100);
+  let loudest = 0;
+  for (let at = 0; at + window <= data.length; at += window) {
+    loudest = Math.max(loudest, rms(data, at, window));
+  }
+  let end = data.length;
+  while (end - window > 0 && rms(data, end - window, window) < loudest / 1000) end -= window;
+  const fade = end > Math.round(longest * rate) ? Math.round((longest * rate) / 3) : window;
+  end = Math.min(end, Math.round(longest * rate));
+  const out = data.slice(0, end);
+  for (let i = 0; i < fade && i < end; i++) out[end - 1 - i] *= i / fade;
+  return out;
+}
+
+// A looped sample: the first `keep` seconds, with a new loop at their end, of the length from 60
+// to 150 ms whose last 30 ms best match the 30 ms before its start, cross-faded over those so
+// that the seam neither clicks nor dips. Also gives how fast (dB a second) the original fell
+// between there and its own loop, which the volume envelope is then to take on.
+function shortenLooped(sample, data, rate, keep) {
+  const end = Math.round(keep * rate);
+  if (sample.loopEnd <= end || sample.loopStart < end / 2) {
+    return {data, loopStart: sample.loopStart, loopEnd: sample.loopEnd, fall: 0};
+  }
+  const fade = Math.round(0.03 * rate);
+  let length = 0;
+  let best = -Infinity;
+  for (let l = Math.round(0.06 * rate); l <= Math.round(0.15 * rate); l++) {
+    let cross = 0;
+    let a = 0;
+    let b = 0;
+    for (let i = end - fade; i < end; i++) {
+      cross += data[i] * data[i - l];
+      a += data[i] * data[i];
+      b += data[i - l] * data[i - l];
+    }
+    const match = cross / Math.sqrt(a * b + 1e-20);
+    if (match > best) {
+      best = match;
+      length = l;
+    }
+  }
+  const loopStart = end - length;
+  const out = data.slice(0, end + 8);
+  for (let i = 0; i < fade; i++) {
+    const t = (i + 1) / fade;
+    const at = end - fade + i;
+    out[at] = (1 - t) * data[at] + t * data[at - length];
+  }
+  for (let i = 0; i < 8; i++) out[end + i] = out[loopStart + i];
+  const span = Math.round(0.05 * rate);
+  const db = (at) => 20 * Math.log10(rms(data, at - span, span) + 1e-10);
+  const fall = Math.max(0, (db(end) - db(sample.loopStart)) / ((sample.loopStart - end) / rate));
+  return {data: out, loopStart, loopEnd: end, fall};
+}
+
+// How long each sample may last, in seconds: the looped ones to their new loop's end, the others
+// to where their tail is cut.
+const kLoopedKeep = 0.35;
+const kOneShotLongest = new Map([
+  ['Crashes & Rides', 1.0],
+  ['Hi Hats Treb', 0.6],
+  ['Std Snare 1', 0.6],
+  ['Misc. Percussion', 0.6],
+]);
+const kEffectLongest = 1.5;
+
+const looped = new Set();
+for (const instrument of bank.instruments) {
+  const mode = instrument.globalZone.getGenerator(54, 0);
+  for (const zone of instrument.zones) {
+    if (zone.getGenerator(54, mode) & 1) looped.add(zone.sample);
+  }
+}
+const falls = new Map();
+for (const sample of bank.samples) {
+  const rate = Math.min(sample.sampleRate, kRate);
+  let data = resample(sample.getAudioData(), sample.sampleRate, rate);
+  const scale = rate / sample.sampleRate;
+  sample.loopStart = Math.round(sample.loopStart * scale);
+  sample.loopEnd = Math.round(sample.loopEnd * scale);
+  let loopStart = sample.loopStart;
+  let loopEnd = sample.loopEnd;
+  if (looped.has(sample)) {
+    let fall;
+    ({data, loopStart, loopEnd, fall} = shortenLooped(sample, data, rate, kLoopedKeep));
+    falls.set(sample, fall);
+  } else {
+    const longest = kOneShotLongest.get(sample.linkedTo[0].name) ?? kEffectLongest;
+    data = shortenOneShot(data, rate, longest);
+    loopStart = Math.min(loopStart, data.length - 1);
+    loopEnd = Math.min(loopEnd, data.length);
+  }
+  sample.setAudioData(data, rate);
+  sample.loopStart = loopStart;
+  sample.loopEnd = loopEnd;
+}
+
+// The decay the shortened samples no longer hold, given to the volume envelope. The source holds
+// its pitched notes at full level for a second or more and lets the samples' own decay sound
+// meanwhile: the hold now ends where the sample's loop starts, and from there the envelope falls
+// as the sample did, on top of its own decay (which runs FluidSynth's 96 dB in the decay time).
+const kHold = 35;
+const kDecay = 36;
+for (const instrument of bank.instruments) {
+  const sharedHold = instrument.globalZone.getGenerator(kHold, -12000);
+  const sharedDecay = instrument.globalZone.getGenerator(kDecay, null);
+  for (const zone of instrument.zones) {
+    const fall = falls.get(zone.sample) ?? 0;
+    const decay = zone.getGenerator(kDecay, sharedDecay);
+    if (fall === 0 || decay === null) continue;
+    const hold =
+        Math.min(zone.getGenerator(kHold, sharedHold), Math.round(1200 * Math.log2(kLoopedKeep)));
+    zone.setGenerator(kHold, hold);
+    const seconds = 96 / (96 / 2 ** (decay / 1200) + fall);
+    zone.setGenerator(kDecay, Math.round(1200 * Math.log2(seconds)));
+  }
+}
+
+// ---- Written the same each time -------------------------------------------------------------
+
+bank.soundBankInfo.name = 'Plumvane';
+bank.soundBankInfo.creationDate = new Date(Date.UTC(2026, 0, 1));
+bank.soundBankInfo.engineer = 'Plumvane, from FluidR3Mono_GM';
+bank.soundBankInfo.copyright =
+    'FluidR3 GM (MIT): Copyright 2000-2002, 2008 Frank Wen; mono version Copyright 2014-2017 ' +
+    'Michael Cowgill';
+bank.soundBankInfo.comment =
+    'The presets, keys and samples Plumvane plays, trimmed from FluidR3Mono_GM. MIT licence.';
+const bytes = bank.writeSF2({software: 'tools/soundfont/make.mjs', writeDefaultModulators: true});
+fs.writeFileSync(output, Buffer.from(bytes));
+console.log(
+    `${output}: ${bytes.byteLength} bytes, ${bank.presets.length} presets, ` +
+    `${bank.samples.length} samples`);
