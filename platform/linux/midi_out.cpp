@@ -278,6 +278,7 @@ std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
 // Sends a message or a reset: played at once when the synthesiser is ready, queued while it
 // starts, dropped once it has failed.
 MMRESULT Send(HMIDIOUT handle, uint32_t message) {
+    int64_t sent = NowNs();
     std::lock_guard<std::mutex> guard(registryLock);
     HMIDIOUT__* out = FindLive(registry, handle);
     if (out == nullptr) return MMSYSERR_INVALHANDLE;
