@@ -55,7 +55,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ *%[a-zA-Z]//g')
     fail "the menu entry's command is \"$exec_line\", expected /usr/games/plumvane"
 bare_path=/usr/local/bin:/usr/bin:/bin
 start_xvfb
-start_game env PATH=$bare_path "$exec_line"
+start_game /usr/bin/env PATH=$bare_path "$exec_line"
 wait_for_window 20000 title
 check_first_title "$WINDOW_INFO"
 wait_for_caption 15000
