@@ -6,6 +6,9 @@ Unicode true
 ; The game is 64-bit only, and so the installer can run where only 64-bit Windows programs do.
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; Files take the time they are installed, not their time on the machine that built this: the
+; same commit then gives the same installer wherever it is built.
+SetDateSave off
 RequestExecutionLevel user
 
 !include MUI2.nsh
