@@ -48,6 +48,8 @@ Click Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 
 ; The licence is there to read: MIT asks nothing of a player, so there is nothing to agree to.
+!define MUI_PAGE_HEADER_TEXT "Licence"
+!define MUI_PAGE_HEADER_SUBTEXT "Plumvane's licence, to read before you install it."
 !define MUI_LICENSEPAGE_TEXT_TOP "Plumvane is free software, under the MIT licence."
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "You need not accept anything to install or play \
 Plumvane. The licences of the parts of other projects in it are in THIRD-PARTY.txt, \
