@@ -10,8 +10,16 @@ set(PLUMVANE_ICON_THEME ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(TARGETS plumvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where the layer looks for it: <bindir>/../share/plumvane.
 install(FILES ${PLUMVANE_SOUNDFONT} DESTINATION ${CMAKE_INSTALL_DATADIR}/plumvane)
-install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/${PLUMVANE_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry names the program by its installed path, known only at install time (--prefix).
+install(
+  CODE "
+  set(PLUMVANE_APP_ID \"${PLUMVANE_APP_ID}\")
+  set(PLUMVANE_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(PLUMVANE_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(PLUMVANE_DESKTOP_IN \"${CMAKE_SOURCE_DIR}/assets/linux/${PLUMVANE_APP_ID}.desktop.in\")
+  set(PLUMVANE_SCRATCH \"${CMAKE_BINARY_DIR}/install-time\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/desktop_entry.cmake\")
+")
 install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/${PLUMVANE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${PLUMVANE_ICON_SIZES})

@@ -6,7 +6,8 @@ BUILD=$1
 ID=io.github.plumvane.Plumvane
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-PREFIX=$WORK/prefix
+# A space in the prefix, as in a home folder's name: the menu entry must quote the path it names.
+PREFIX="$WORK/my games"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -48,9 +49,13 @@ desktop=$PREFIX/share/applications/$ID.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the .desktop entry"
 # The validator checks neither that the entry starts the installed program nor that its icon is
 # the one installed into the theme.
-grep -qx "Exec=plumvane" "$desktop" || fail "the .desktop entry does not start bin/plumvane"
+grep -qxF "Exec=\"$PREFIX/bin/plumvane\"" "$desktop" ||
+    fail "the .desktop entry does not start \"$PREFIX/bin/plumvane\": $(grep '^Exec=' "$desktop")"
 grep -qx "Icon=$ID" "$desktop" || fail "the .desktop entry does not name the installed icon $ID"
-echo "ok: the .desktop entry validates and names the installed program and icon"
+# Uninstalling goes by the manifest: the entry written at install time must be in it too.
+grep -qxF "$desktop" "$BUILD/install_manifest.txt" ||
+    fail "build/install_manifest.txt does not list the menu entry, which would outlive an uninstall"
+echo "ok: the .desktop entry validates, names the installed program (quoted) and icon, and is in the manifest"
 appstreamcli validate --no-net "$PREFIX/share/metainfo/$ID.metainfo.xml" ||
     fail "appstreamcli validate rejects the metainfo"
 # The whole tree: the metainfo's launchable finds the .desktop entry, and that its icon.
@@ -61,7 +66,8 @@ echo "ok: the AppStream metadata validates, on its own and with the installed tr
 version=$(sed -n 's/^PLUMVANE_VERSION:INTERNAL=//p' "$BUILD/CMakeCache.txt")
 metainfo=$PREFIX/share/metainfo/$ID.metainfo.xml
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*="//; s/"$//')
-[ -n "$version" ] && [ "$newest" = "$version" ] ||
+if [ -z "$version" ] || [ "$newest" != "$version" ]; then
     fail "the metainfo's newest release is \"$newest\", the project's version \"$version\""
+fi
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
 echo "ok: the metainfo's newest release is the project's version $version, under the MIT licence"

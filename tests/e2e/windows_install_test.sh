@@ -9,7 +9,9 @@ SETUP=$1
 XCLOSE=$2
 VERSION=$3
 WINE=$4
+# shellcheck source=tests/support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
+# shellcheck source=tests/support/wine.sh
 . "$(dirname "$0")/../support/wine.sh"
 
 use_wine
@@ -34,10 +36,11 @@ pass "a fresh prefix after $(($(date +%s) - started)) s"
 wait_for_wine 120
 installed=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/Plumvane' -type d)
 [ -n "$installed" ] || fail "nothing was installed in the user's AppData/Local/Programs/Plumvane"
-for file in plumvane.exe README.txt LICENSE.txt uninstall.exe; do
-    [ -f "$installed/$file" ] || fail "the installed folder has no $file"
-done
-pass "installed into ${installed#"$WINEPREFIX/"}"
+printf '%s\n' LICENSE.txt README.txt THIRD-PARTY.txt plumvane.exe uninstall.exe >"$WORK/expected"
+(cd "$installed" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$WORK/installed"
+diff -u "$WORK/expected" "$WORK/installed" >&2 ||
+    fail "the installed files differ (- missing, + unexpected)"
+pass "installed into ${installed#"$WINEPREFIX/"}, with the licence and the third-party notices"
 
 shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Plumvane.lnk')
 [ -n "$shortcut" ] || fail "no Start-menu shortcut Plumvane.lnk"

@@ -22,23 +22,25 @@ game_running() {
     [ -n "$state" ] && [ "$state" != Z ]
 }
 
+# Also runs under `set -e` (./run sources this file): a kill or wait of a process that has
+# already ended fails, and must not end the cleanup before the display is stopped.
 cleanup() {
     if [ -n "$GAME_PID" ]; then
         # SIGTERM ends the game cleanly; one that hangs is not left behind.
         if game_running; then
-            kill -TERM "$GAME_PID" 2>/dev/null
+            kill -TERM "$GAME_PID" 2>/dev/null || true
             tries=0
             while game_running && [ "$tries" -lt 50 ]; do
                 sleep 0.1
                 tries=$((tries + 1))
             done
-            kill -KILL "$GAME_PID" 2>/dev/null
+            kill -KILL "$GAME_PID" 2>/dev/null || true
         fi
-        wait "$GAME_PID" 2>/dev/null
+        wait "$GAME_PID" 2>/dev/null || true
     fi
     if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
     fi
     rm -rf "$WORK"
 }
@@ -88,8 +90,9 @@ start_xvfb() {
     # The number is written once the server accepts connections.
     deadline=$(($(now_ms) + 10000))
     while [ ! -s "$WORK/display" ]; do
-        kill -0 "$XVFB_PID" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ] ||
+        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ "$(now_ms)" -ge "$deadline" ]; then
             fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+        fi
         sleep 0.05
     done
     DISPLAY=":$(tr -d '\n' <"$WORK/display")"
@@ -109,6 +112,7 @@ wait_for_exit() {
     while [ "$(now_ms)" -lt "$deadline" ]; do
         if ! game_running; then
             wait "$GAME_PID"
+            # shellcheck disable=SC2034 # read by the scripts that source this file
             EXIT_CODE=$?
             GAME_PID=
             return 0
@@ -121,6 +125,7 @@ wait_for_exit() {
 # Waits up to $1 milliseconds for a window whose title starts with "Plumvane"; what xclose says
 # of it for $2 (geometry or title) is left in WINDOW_INFO.
 wait_for_window() {
+    # shellcheck disable=SC2034 # read by the scripts that source this file
     WINDOW_INFO=$("$XCLOSE" -prefix -wait "$1" "$2" Plumvane) ||
         fail "no window with a title starting \"Plumvane\" appeared within $(($1 / 1000)) s"
 }

@@ -1,0 +1,41 @@
+#!/bin/sh
+# ./run on a machine with no display at all (neither DISPLAY nor WAYLAND_DISPLAY): it plays the
+# game on a virtual display, saves a screenshot of it, exits 0, and leaves none of the processes
+# it started (the game, the virtual display) running.
+# Usage: run_headless_test.sh SOURCE_DIR
+SOURCE=$(cd "$1" && pwd)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$WORK/out" ]; then
+        echo "--- ./run said ---" >&2
+        cat "$WORK/out" >&2
+    fi
+    exit 1
+}
+
+shot=$SOURCE/build/screenshot.png
+rm -f "$shot"
+# In a session of its own, so that whatever it leaves behind can be found by the session's id.
+# shellcheck disable=SC2016 # $$ and $@ are the inner shell's
+setsid -w sh -c 'echo $$ >"$1"; shift; exec env -u DISPLAY -u WAYLAND_DISPLAY "$@"' \
+    sh "$WORK/session" "$SOURCE/run" >"$WORK/out" 2>&1 </dev/null
+status=$?
+session=$(cat "$WORK/session")
+left=$(ps -o pid=,args= -s "$session")
+if [ -n "$left" ]; then
+    ps -o pid= -s "$session" | xargs kill 2>/dev/null
+fi
+[ "$status" -eq 0 ] || fail "./run exited with status $status${left:+, and left running: $left}"
+[ -z "$left" ] || fail "./run left these processes running: $left"
+echo "ok: ./run exited 0, and nothing it started is still running"
+grep -q "^Saved a screenshot of the game to build/screenshot.png" "$WORK/out" ||
+    fail "./run did not say where it saved the screenshot"
+
+[ -s "$shot" ] || fail "there is no screenshot at $shot"
+# A picture of the game has its sky, pipes and bird: more than a handful of colours.
+colours=$(convert "$shot" -format '%k' info:) || fail "$shot is not a picture ImageMagick reads"
+[ "$colours" -gt 16 ] || fail "the screenshot has $colours colours: the game is not on it"
+echo "ok: the screenshot shows the game ($colours colours)"
