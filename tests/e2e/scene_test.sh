@@ -232,7 +232,14 @@ pass "about $pause ms after the crash was seen the round was reset: START is bac
 xdotool key --window "$WIN" space
 pressed=$(now_ms)
 poll 4000 playing || fail "the round did not start before the stall"
-SCORE_PIXELS=$TOP_COUNT
+# Only the score in the middle: the HIGH SCORE at the left, and the bird's white eye once the flaps
+# take it to the top, stay out of the count.
+score_pixels() {
+    probe $((CX - 150)) 0 $((CX + 150)) 50 $WHITE
+    SCORE_NOW=$COUNT
+}
+score_pixels
+SCORE_PIXELS=$SCORE_NOW
 xdotool key --window "$WIN" space
 kill -STOP "$GAME_PID"
 played=$(($(now_ms) - pressed))
@@ -249,9 +256,9 @@ while [ $(($(now_ms) - resumed)) -lt "$watch" ]; do
         keep 6-stall-crash
         fail "the bird crashed $(($(now_ms) - resumed)) ms after the stall"
     fi
-    top_line
-    [ "$TOP_COUNT" -eq "$SCORE_PIXELS" ] ||
-        fail "the score line changed over the stall ($SCORE_PIXELS white pixels, then $TOP_COUNT)"
+    score_pixels
+    [ "$SCORE_NOW" -eq "$SCORE_PIXELS" ] ||
+        fail "the score changed over the stall ($SCORE_PIXELS white pixels, then $SCORE_NOW)"
     xdotool key --window "$WIN" space
 done
 pass "after ${STALL_SECONDS:-30} s stopped in play the round went on for $watch ms: the same score, no crash"
