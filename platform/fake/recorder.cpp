@@ -25,6 +25,7 @@ void Reset() {
     detail::ResetErrors();
     detail::ResetContexts();
     detail::ResetWindows();
+    detail::Queue().clear();
     detail::ResetGl();
     detail::ResetFonts();
     detail::ResetMidi();

@@ -1,19 +1,11 @@
-// user32 for the tests: a class registry with the built-in "static" class, windows that are only
-// records (procedure, user-data slot, alive), a message queue the test fills, and the caption.
-// Every call is logged with its arguments.
-#include <deque>
+// user32 windows for the tests: a class registry with the built-in "static" class, windows that
+// are only records (procedure, user-data slot, alive), the client and screen sizes, and the
+// caption. Every call is logged with its arguments; the messages are messages.cpp's.
 #include <map>
 #include <memory>
 
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_internal.h"
-
-struct HWND__ {
-    std::string className;
-    WNDPROC proc = nullptr;
-    LONG_PTR userData = 0;
-    bool alive = true;
-};
 
 namespace fake {
 namespace {
@@ -21,7 +13,6 @@ namespace {
 struct Windows {
     std::map<std::string, WNDCLASSEXA> classes;
     std::vector<std::unique_ptr<HWND__>> windows;  // kept after destruction: handles stay unique
-    std::deque<MSG> queue;
     int screenWidth = 1920, screenHeight = 1080;
     int clientWidth = 884, clientHeight = 481;
     bool failRegistration = false;
@@ -55,23 +46,6 @@ void FailWindowCreation(const std::string& reason) {
 
 HWND LastWindow() {
     return State().windows.empty() ? nullptr : State().windows.back().get();
-}
-
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    State().queue.push_back(msg);
-}
-
-void PostQuit() {
-    Post(nullptr, WM_QUIT);
-}
-
-size_t QueuedMessages() {
-    return State().queue.size();
 }
 
 std::vector<std::string> Captions() {
@@ -163,7 +137,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     window->proc(window, WM_DESTROY, 0, 0);
     window->proc(window, WM_NCDESTROY, 0, 0);
     window->alive = false;
-    auto& queue = fake::State().queue;
+    auto& queue = fake::detail::Queue();
     std::erase_if(queue, [&](const MSG& msg) { return msg.hwnd == window; });
     return TRUE;
 }
@@ -196,26 +170,6 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         {"DefWindowProcA", {Id(window), message, static_cast<int64_t>(wParam), lParam}, {}, {}});
     if (message == WM_CLOSE) DestroyWindow(window);
     return 0;
-}
-
-BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
-    fake::Record({"PeekMessageA", {Id(window), filterMin, filterMax, removeMsg}, {}, {}});
-    auto& queue = fake::State().queue;
-    if (queue.empty()) return FALSE;
-    *msg = queue.front();
-    if (removeMsg & PM_REMOVE) queue.pop_front();
-    return TRUE;
-}
-
-BOOL WINAPI TranslateMessage(const MSG* msg) {
-    fake::Record({"TranslateMessage", {msg->message}, {}, {}});
-    return FALSE;
-}
-
-LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    fake::Record({"DispatchMessageA", {Id(msg->hwnd), msg->message}, {}, {}});
-    if (!IsWindow(msg->hwnd)) return 0;
-    return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
