@@ -4,10 +4,13 @@
 // old cache.
 'use strict';
 
+// ./build-web fills in the placeholders, which the formatter must leave whole.
+// clang-format off
 const kCache = 'plumvane-@CACHE@';
-const kFiles = [@FILES @];
+const kFiles = [@FILES@];
 // Without these the game still plays, silent, and the next visit fetches them again.
-const kOptional = [@OPTIONAL @];
+const kOptional = [@OPTIONAL@];
+// clang-format on
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache)

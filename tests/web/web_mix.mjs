@@ -19,7 +19,10 @@ if (!modules) {
 const require = createRequire(import.meta.url);
 const load = createRequire(join(resolve(modules), 'package.json'));
 const JSSynth = load('js-synthesizer');
-JSSynth.Synthesizer.initializeWithFluidSynthModule(load('js-synthesizer/libfluidsynth'));
+// The build the page serves (platform/web/CMakeLists.txt), not the package's default, which
+// also reads what the page's cannot.
+JSSynth.Synthesizer.initializeWithFluidSynthModule(
+    load('js-synthesizer/externals/libfluidsynth-2.4.6.js'));
 await JSSynth.waitForReady();
 // Only what would stop the measurement: a soundfont read from memory makes FluidSynth complain of
 // its file stubs, and a stall of a minute of song of the voices it cannot take.

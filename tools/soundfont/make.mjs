@@ -255,6 +255,12 @@ for (const instrument of bank.instruments) {
 // ---- Written the same each time -------------------------------------------------------------
 
 bank.soundBankInfo.name = 'Plumvane';
+// Its samples are plain PCM: a 2.x file, which FluidSynth builds without Ogg Vorbis (the page's)
+// load; the source's 3.x would make them refuse it.
+bank.soundBankInfo.version = {
+  major: 2,
+  minor: 1
+};
 bank.soundBankInfo.creationDate = new Date(Date.UTC(2026, 0, 1));
 bank.soundBankInfo.engineer = 'Plumvane, from FluidR3Mono_GM';
 bank.soundBankInfo.copyright =
