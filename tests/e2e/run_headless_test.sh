@@ -35,7 +35,11 @@ grep -q "^Saved a screenshot of the game to build/screenshot.png" "$WORK/out" ||
     fail "./run did not say where it saved the screenshot"
 
 [ -s "$shot" ] || fail "there is no screenshot at $shot"
-# A picture of the game has its sky, pipes and bird: more than a handful of colours.
-colours=$(convert "$shot" -format '%k' info:) || fail "$shot is not a picture ImageMagick reads"
-[ "$colours" -gt 16 ] || fail "the screenshot has $colours colours: the game is not on it"
-echo "ok: the screenshot shows the game ($colours colours)"
+# A picture of the game has its sky and the bird's yellow. (Counting colours is not enough: with
+# START between blinks the waiting screen has only seven.)
+colours=$(convert "$shot" -format '%c' histogram:info:-) ||
+    fail "$shot is not a picture ImageMagick reads"
+for colour in 4FBEFF FAC928; do
+    echo "$colours" | grep -q "#$colour " || fail "the screenshot has no #$colour: the game is not on it"
+done
+echo "ok: the screenshot shows the game (the sky and the bird)"
