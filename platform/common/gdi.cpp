@@ -11,12 +11,26 @@
 // SelectObject returns 0 where nothing was selected before (no stock objects).
 #include "platform/common/gdi.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "platform/common/live_handles.h"
+
+SectionMemory::~SectionMemory() {
+    if (bytes_ != nullptr) munmap(bytes_, size_);
+}
+
+bool SectionMemory::Map(size_t bytes) {
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    bytes_ = static_cast<uint8_t*>(mapped);
+    size_ = bytes;
+    return true;
+}
 
 namespace platform_common {
 namespace {
@@ -103,7 +117,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, 
     bitmap->width = static_cast<int>(width);
     bitmap->height = static_cast<int>(height);
     bitmap->topDown = header.biHeight < 0;
-    bitmap->pixels.assign(static_cast<size_t>(width * height * 4), 0);
+    if (!bitmap->pixels.Map(static_cast<size_t>(width * height * 4))) return nullptr;
     if (bits != nullptr) *bits = bitmap->pixels.data();
     HBITMAP created = bitmap.get();
     State().bitmaps.push_back(std::move(bitmap));

@@ -4,17 +4,42 @@
 // supplying the functions declared under "Supplied by each layer" below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/win32.h"
+
+// Zeroed memory mapped for one DIB section alone, as a section is on Windows: deleting the
+// bitmap gives it back to the system at once. From the heap, the second atlas's megabyte would
+// stay with the process after start-up (once glibc has unmapped a freed block of a size, it
+// serves that size from the heap and keeps it when freed).
+class SectionMemory {
+public:
+    SectionMemory() = default;
+    ~SectionMemory();
+    SectionMemory(const SectionMemory&) = delete;
+    SectionMemory& operator=(const SectionMemory&) = delete;
+
+    // Once per bitmap; false, with nothing held, when the system has no memory to give.
+    bool Map(size_t bytes);
+    uint8_t* data() const {
+        return bytes_;
+    }
+    uint8_t& operator[](size_t at) const {
+        return bytes_[at];
+    }
+
+private:
+    uint8_t* bytes_ = nullptr;
+    size_t size_ = 0;
+};
 
 // A DIB section's pixels: blue, green, red, 0 per pixel.
 struct HBITMAP__ {
     int width = 0;
     int height = 0;  // rows
     bool topDown = false;
-    std::vector<uint8_t> pixels;
+    SectionMemory pixels;
 };
 
 namespace platform_common {

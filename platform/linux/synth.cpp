@@ -33,10 +33,11 @@ constexpr const char* kSoundfontPaths[] = {
 // limiter takes care of the rare moments when much falls due at once.
 constexpr double kGain = 2.0;
 
-// Voices: the song and the effects sound at most 93 at once (the fastest pace, an effect every
-// half second, TimGM6mb; 109 while a stall sends seconds of song at once), against FluidSynth's
-// default of 256; the rest is headroom for a soundfont that layers more voices a note.
-constexpr int kPolyphony = 128;
+// Voices: with the game's own soundfont the song and the effects sound at most 28 at once (the
+// fastest pace with a flap every tenth of a second, and the longest update the game makes), and
+// each voice costs FluidSynth about 11 KB whether it sounds or not. A soundfont that layers
+// voices (TimGM6mb would sound 87 at that pace) gives its quietest tails to new notes.
+constexpr int kPolyphony = 64;
 constexpr int kReverb = 0;
 constexpr int kChorus = 0;
 

@@ -20,7 +20,7 @@ var PlumvaneMidi = (function() {
   // As the Linux layer sets its synthesiser (platform/linux/synth.cpp): the song is written
   // quiet so the effect notes stand out, and the gain brings the whole back up; no reverb or
   // chorus; the voices the game needs at most, with headroom.
-  const kSettings = {initialGain: 2.0, reverbActive: false, chorusActive: false, polyphony: 128};
+  const kSettings = {initialGain: 2.0, reverbActive: false, chorusActive: false, polyphony: 64};
   const kBankSelect = [0, 32];
   const kResetAllControllers = 121;
 

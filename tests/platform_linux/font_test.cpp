@@ -3,7 +3,9 @@
 #include "platform/linux/font.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -264,6 +266,24 @@ TEST(FontRasteriser, ObjectsSelectedIntoADcAreDeletableOnlyOnceTheDcIsGone) {
     info.bmiHeader.biHeight = -(1 << 20);
     EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr)
         << "refuses what cannot be sized";
+}
+
+// The atlases' bitmaps are made and deleted one after another at start-up; from the heap, the
+// second would stay with the process for good.
+TEST(FontRasteriser, ADeletedBitmapsPixelsGoBackToTheSystemAtOnce) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 512, -512, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const size_t bytes = 512 * 512 * 4;
+    for (int atlas = 0; atlas < 2; ++atlas) {
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        std::memset(bits, 0xFF, bytes);
+        EXPECT_EQ(msync(bits, bytes, MS_ASYNC), 0);
+        EXPECT_TRUE(DeleteObject(bitmap));
+        EXPECT_EQ(msync(bits, bytes, MS_ASYNC), -1) << "bitmap " << atlas << " still mapped";
+        EXPECT_EQ(errno, ENOMEM);
+    }
 }
 
 // In a child process with a fontconfig that knows no fonts at all.
