@@ -293,10 +293,10 @@ int main(int argc, char** argv) {
     table +=
         Row({"Peak resident memory in play, MiB", ms1(playGame.peakMib), ms1(playReplay.peakMib),
              More(playGame.peakMib, playReplay.peakMib) + " MiB", ms1(waitBare.peakMib),
-             More(playGame.peakMib, waitBare.peakMib) + " MiB", "at most +14 MiB",
+             More(playGame.peakMib, waitBare.peakMib) + " MiB", "at most +8 MiB",
              Verdict(std::round(playGame.peakMib * 10) / 10 -
                          std::round(playReplay.peakMib * 10) / 10 <=
-                     14)});
+                     8)});
     table += Row({"Work per frame (Update + Render on a GL that does nothing), CPU µs",
                   Format("%.2f", frame.gameUs), Format("%.2f", frame.replayUs),
                   Ratio(frame.gameUs, frame.replayUs), "", "", "under 3 µs",
