@@ -13,17 +13,7 @@
 
 namespace {
 
-bool AnySoundfont() {
-    for (const char* path :
-         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"}) {
-        if (access(path, R_OK) == 0) return true;
-    }
-    return false;
-}
-
 TEST(AudioTimes, LogsEachNoteOnFromTheSynthesiserToItsFirstRenderedBuffer) {
-    if (!AnySoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
     char name[] = "/tmp/plumvane_audio_times_XXXXXX";
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);

@@ -3,15 +3,9 @@
 # Shared by the end-to-end sound scripts, sourced after xvfb.sh: the game recorded through SDL's
 # disk driver, flaps sent with xdotool, and the recording measured.
 
-# The first General MIDI soundfont installed, as the layer would find it; empty when there is none.
-installed_soundfont() {
-    for path in /usr/share/sounds/sf2/default-GM.sf2 /usr/share/sounds/sf2/TimGM6mb.sf2 \
-        /usr/share/sounds/sf2/FluidR3_GM.sf2 /usr/share/soundfonts/default.sf2; do
-        if [ -r "$path" ]; then
-            echo "$path"
-            return
-        fi
-    done
+# The game's own soundfont, where the layer finds it beside the game ($1) in the build folder.
+own_soundfont() {
+    echo "$(dirname "$1")/share/plumvane/plumvane.sf2"
 }
 
 # Starts the game ($1) recording to $WORK/audio.raw (float stereo, 44.1 kHz) and waits for its

@@ -10,7 +10,7 @@ XCLOSE=$2
 . "$(dirname "$0")/../support/xvfb.sh"
 . "$(dirname "$0")/sound_helpers.sh"
 
-[ -n "$(installed_soundfont)" ] || fail "no General MIDI soundfont is installed"
+[ -r "$(own_soundfont "$GAME")" ] || fail "the game's own soundfont is missing beside $GAME"
 start_xvfb
 start_recorded_game "$GAME"
 sleep 30

@@ -8,8 +8,8 @@ XCLOSE=$2
 . "$(dirname "$0")/../support/xvfb.sh"
 . "$(dirname "$0")/sound_helpers.sh"
 
-source=$(installed_soundfont)
-[ -n "$source" ] || fail "no General MIDI soundfont is installed"
+source=$(own_soundfont "$GAME")
+[ -r "$source" ] || fail "the game's own soundfont is missing: $source"
 cp "$source" "$WORK/game.sf2"
 PLUMVANE_SOUNDFONT="$WORK/game.sf2"
 export PLUMVANE_SOUNDFONT

@@ -21,20 +21,6 @@
 
 namespace {
 
-// The first General MIDI soundfont installed, or empty.
-std::string InstalledSoundfont() {
-    for (const char* path :
-         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"}) {
-        if (access(path, R_OK) == 0) return path;
-    }
-    return "";
-}
-
-bool AnySoundfont() {
-    return !InstalledSoundfont().empty();
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -69,7 +55,6 @@ std::vector<float> ReadSamples(const std::string& path) {
 class LinuxMidiOut : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!AnySoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
         char name[] = "/tmp/plumvane_midi_out_XXXXXX";
         int fd = mkstemp(name);
         ASSERT_GE(fd, 0);
@@ -161,21 +146,21 @@ TEST_F(LinuxMidiOut, WithoutAnAudioDeviceOpenFailsWithOneLineAndLeavesTheHandle)
 }
 
 TEST_F(LinuxMidiOut, TheNamedSoundfontIsHeldWhileItsFileIsReplacedAndRemoved) {
-    // A copy of an installed soundfont, named by the variable, replaced by a file that is not a
+    // A copy of the game's soundfont, named by the variable, replaced by a file that is not a
     // soundfont (as a package upgrade renames a new file into place) and then removed, while
-    // presets that were never selected are chosen and played.
+    // presets that were never selected (only the piano is, at load) are chosen and played.
     std::string copy = output + ".sf2";
     std::string replacement = output + ".new";
-    std::ifstream installed(InstalledSoundfont(), std::ios::binary);
-    WriteFile(copy, std::string{std::istreambuf_iterator<char>(installed), {}});
+    std::ifstream own(PLUMVANE_OWN_SOUNDFONT, std::ios::binary);
+    WriteFile(copy, std::string{std::istreambuf_iterator<char>(own), {}});
     setenv(kSoundfontVariable, copy.c_str(), 1);
 
     HMIDIOUT out = nullptr;
     ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     WriteFile(replacement, "not a soundfont");
     ASSERT_EQ(rename(replacement.c_str(), copy.c_str()), 0);
-    for (DWORD program = 0; program < 128; program += 8) {
-        if (program == 64) unlink(copy.c_str());
+    for (DWORD program : {26, 120, 123, 127}) {
+        if (program == 123) unlink(copy.c_str());
         EXPECT_EQ(midiOutShortMsg(out, 0xC0 | program << 8), MMSYSERR_NOERROR);
         EXPECT_EQ(midiOutShortMsg(out, 0x603C90), MMSYSERR_NOERROR);
         SDL_Delay(20);
