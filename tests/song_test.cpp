@@ -278,7 +278,15 @@ TEST(Song, FiguresHold) {
     std::ostringstream printed;
     PrintFigures(printed, figures);
     SCOPED_TRACE(printed.str());
+    EXPECT_GE(figures.bars, 64);
+    EXPECT_GE(figures.ticks, 80 * 300);  // 80 s at 300 ticks a second
+    EXPECT_LE(figures.melodyRepeats.size(), 4u);
     EXPECT_LE(figures.repeatedBars.size(), 4u);
+    EXPECT_GE(figures.grooves.size(), 4u);
+    for (const Groove& groove : figures.grooves) EXPECT_GE(groove.bars.size(), 4u);
+    EXPECT_GE(figures.fills.size(), 4u);
+    for (const Fill& fill : figures.fills) EXPECT_TRUE(fill.IsFill()) << fill.section;
+    EXPECT_GE(figures.LevelRange(), 4);
     EXPECT_TRUE(figures.clashes.empty());
     ASSERT_EQ(figures.velocitySpans.size(), 3u);
     for (const VelocitySpan& span : figures.velocitySpans) EXPECT_GE(span.Steps(), 16) << span.part;
