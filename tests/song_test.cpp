@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -176,12 +177,13 @@ TEST(Song, HasTheGamesForm) {
     // side but not hard over, the bass and the drums in the middle.
     struct Voice {
         std::string name;
-        uint8_t channel, program, lowestPan, highestPan;
+        uint8_t channel, program;
+        int nearestPan, furthestPan;  // from the middle, 64, either way
     };
-    const Voice voices[] = {{"Melody", 0, 26, 64, 64},
-                            {"Countermelody", 1, 26, 30, 40},
-                            {"Bass Line", 2, 26, 64, 64},
-                            {"Percussion", 9, 0, 64, 64}};
+    const Voice voices[] = {{"Melody", 0, 26, 0, 0},
+                            {"Countermelody", 1, 26, 24, 34},
+                            {"Bass Line", 2, 26, 0, 0},
+                            {"Percussion", 9, 0, 0, 0}};
     for (int t = 0; t < 4; ++t) {
         const Voice& voice = voices[t];
         const auto& events = song.Tracks[t + 1];
@@ -195,8 +197,8 @@ TEST(Song, HasTheGamesForm) {
         EXPECT_EQ(events[2].Status, 0xB0 | voice.channel);
         ASSERT_EQ(events[2].Data.size(), 2u);
         EXPECT_EQ(events[2].Data[0], 10);
-        EXPECT_GE(events[2].Data[1], voice.lowestPan);
-        EXPECT_LE(events[2].Data[1], voice.highestPan);
+        EXPECT_GE(std::abs(events[2].Data[1] - 64), voice.nearestPan);
+        EXPECT_LE(std::abs(events[2].Data[1] - 64), voice.furthestPan);
         EXPECT_EQ(events[3].Status, 0xC0 | voice.channel);
         EXPECT_EQ(events[3].Data, (std::vector<uint8_t>{voice.program}));
         EXPECT_TRUE(IsMeta(events[4], 0x58) && events[4].Data == kFourFour);

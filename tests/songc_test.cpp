@@ -421,7 +421,7 @@ TEST(SongFigures, FindsTheDrumGroovesPlayedFourBarsOrMore) {
 }
 
 // The bar before each section, the song's last for the first, is where a fill leads in; it is not
-// counted into a groove.
+// counted into a groove, and it is a fill when its drums are far from every groove's.
 TEST(SongFigures, FindsAFillIntoEachSection) {
     SongFigures figures = MeasureSong(ReadScoreText(
         DrumBars({kHats, kHats, kHats, kHats, kFill, kRide, kRide, kRide, kRide, kHatsPush}, 5)));
@@ -431,12 +431,20 @@ TEST(SongFigures, FindsAFillIntoEachSection) {
     ASSERT_EQ(figures.fills.size(), 2u);
     EXPECT_EQ(figures.fills[0].section, "S1");
     EXPECT_EQ(figures.fills[0].bar, 10);
-    EXPECT_EQ(figures.fills[0].hits, 1);  // the groove with a kick added: no fill
+    EXPECT_EQ(figures.fills[0].apart, 1);  // the groove with a kick added: no fill
     EXPECT_FALSE(figures.fills[0].IsFill());
     EXPECT_EQ(figures.fills[1].section, "S6");
     EXPECT_EQ(figures.fills[1].bar, 5);
-    EXPECT_EQ(figures.fills[1].hits, 9);
+    EXPECT_EQ(figures.fills[1].hits, 13);
+    EXPECT_EQ(figures.fills[1].apart, 9);
     EXPECT_TRUE(figures.fills[1].IsFill());
+
+    // A bar of silence is far from every groove, but no fill.
+    SongFigures stop =
+        MeasureSong(ReadScoreText(DrumBars({kHats, kHats, kHats, kHats, "...."}, 5)));
+    ASSERT_EQ(stop.fills.size(), 1u);
+    EXPECT_EQ(stop.fills[0].apart, 12);
+    EXPECT_FALSE(stop.fills[0].IsFill());
 }
 
 // Power through the velocity curve, (velocity / 127)^4, over the time each note sounds: a velocity

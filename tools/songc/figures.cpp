@@ -180,7 +180,8 @@ void GroovesAndFills(const Score& score, SongFigures& figures) {
             int distance = Distance(patterns[size_t(bar - 1)], groove.first);
             if (nearest < 0 || distance < nearest) nearest = distance;
         }
-        figures.fills.push_back({section.name, bar, nearest});
+        figures.fills.push_back(
+            {section.name, bar, int(patterns[size_t(bar - 1)].size()), nearest});
     }
 }
 
@@ -242,7 +243,7 @@ double Beat(const Score& score, long tick) {
 }  // namespace
 
 bool Fill::IsFill() const {
-    return hits > kVariationHits;
+    return hits > 0 && apart > kVariationHits;
 }
 
 double SongFigures::LevelRange() const {
@@ -311,7 +312,8 @@ void PrintDrums(std::ostream& out, const SongFigures& figures) {
     for (size_t i = 0; i < figures.grooves.size(); ++i) {
         const Groove& groove = figures.grooves[i];
         out << (i ? "; " : ": ") << groove.bars.size() << " bars (" << BarList(groove.bars) << "), "
-            << groove.hits << " hits, " << groove.closest << " from the nearest";
+            << groove.hits << " hits";
+        if (groove.closest >= 0) out << ", " << groove.closest << " from the nearest";
     }
     out << "\n";
     if (figures.fills.empty()) return;
@@ -322,7 +324,7 @@ void PrintDrums(std::ostream& out, const SongFigures& figures) {
     for (size_t i = 0; i < figures.fills.size(); ++i) {
         const Fill& fill = figures.fills[i];
         out << (i ? "; " : ": ") << "bar " << fill.bar << " into \"" << fill.section << "\" "
-            << fill.hits << (fill.IsFill() ? "" : " (no fill)");
+            << fill.apart << (fill.IsFill() ? "" : " (no fill)");
     }
     out << "\n";
 }

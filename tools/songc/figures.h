@@ -39,12 +39,13 @@ struct Groove {
     int closest;            // hits from the nearest other groove's pattern; -1 if none
 };
 
-// The bar that leads into a section (for the first, the song's last: the loop's seam), and how
-// far its hits are from every groove's; a fill when further than kVariationHits.
+// The bar that leads into a section (for the first, the song's last: the loop's seam): a fill when
+// it plays drums and they are further than kVariationHits from every groove's pattern.
 struct Fill {
     std::string section;
     int bar;
-    int hits;  // from the nearest groove's pattern; -1 when there is no groove to compare
+    int hits;   // in the bar, crashes aside
+    int apart;  // hits from the nearest groove's pattern; -1 when there is no groove
 
     bool IsFill() const;
 };
