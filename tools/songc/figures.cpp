@@ -225,15 +225,15 @@ std::vector<std::pair<std::string, long>> RaggedEnds(const Score& score) {
 
 // "1-7, 9, 11-12"
 std::string BarList(const std::vector<int>& bars) {
-    std::string text;
+    std::ostringstream text;
     for (size_t i = 0; i < bars.size();) {
         size_t last = i;
         while (last + 1 < bars.size() && bars[last + 1] == bars[last] + 1) ++last;
-        text += (text.empty() ? "" : ", ") + std::to_string(bars[i]);
-        if (last > i) text += "-" + std::to_string(bars[last]);
+        text << (i ? ", " : "") << bars[i];
+        if (last > i) text << "-" << bars[last];
         i = last + 1;
     }
-    return text;
+    return text.str();
 }
 
 double Beat(const Score& score, long tick) {
