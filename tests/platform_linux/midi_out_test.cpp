@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -168,6 +170,56 @@ TEST_F(LinuxMidiOut, TheNamedSoundfontIsHeldWhileItsFileIsReplacedAndRemoved) {
     SDL_Delay(800);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
     EXPECT_GT(PeakOf(ReadSamples(output)), 0.02f) << "the notes were not heard";
+    unlink(copy.c_str());
+}
+
+// Whether the process holds a descriptor open on the file at `path`.
+static bool HeldOpen(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string().rfind(resolved, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(LinuxMidiOut, TheSoundfontIsReadOnceAtTheLoadAndNeverAgain) {
+    // An offline output loads its synthesiser in midiOutOpen. After that, program changes on
+    // channel 0 (the song's and the effects') and the drums play from memory: no read of the
+    // file, even once it has been shortened in place, as a copy over it does.
+    std::string copy = output + ".sf2";
+    std::ifstream own(PLUMVANE_OWN_SOUNDFONT, std::ios::binary);
+    WriteFile(copy, std::string{std::istreambuf_iterator<char>(own), {}});
+    setenv(kSoundfontVariable, copy.c_str(), 1);
+    SetOfflineMidiOut(44100);
+    HMIDIOUT out = nullptr;
+    const long before = SoundfontReads();
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    SetOfflineMidiOut(0);
+    const long loaded = SoundfontReads();
+    EXPECT_GT(loaded, before) << "the load read nothing through the layer";
+    EXPECT_FALSE(HeldOpen(copy)) << "the file is still open after the load";
+
+    std::vector<float> heard(2 * 4410);
+    float peak = 0;
+    for (bool shortened : {false, true}) {
+        if (shortened) {
+            ASSERT_EQ(truncate(copy.c_str(), off_t(std::filesystem::file_size(copy)) - 1), 0);
+        }
+        for (DWORD program : {26, 120, 26, 123, 26, 127, 0, 26}) {
+            EXPECT_EQ(midiOutShortMsg(out, 0xC0 | program << 8), MMSYSERR_NOERROR);
+            EXPECT_EQ(midiOutShortMsg(out, 0x603C90), MMSYSERR_NOERROR);
+            EXPECT_EQ(midiOutShortMsg(out, 0x602A99), MMSYSERR_NOERROR);  // a closed hi-hat
+            float lowestGain = 1;
+            ASSERT_TRUE(RenderMidiOut(out, 4410, nullptr, heard.data(), lowestGain));
+            peak = std::max(peak, PeakOf(heard));
+        }
+        EXPECT_EQ(SoundfontReads(), loaded) << (shortened ? "after" : "before") << " shortening";
+    }
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_GT(peak, 0.02f) << "the notes were not heard";
     unlink(copy.c_str());
 }
 
