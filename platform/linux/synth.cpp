@@ -385,7 +385,7 @@ constexpr float kRoomInput = 0.5f;  // the mono sum's share of each side
 constexpr float kFeedback = 0.72f;  // a small room: about 0.6 s to fall 60 dB
 constexpr float kDamp = 0.4f;       // how much each reflection loses of its highs
 constexpr float kPass = 0.5f;
-constexpr float kWet = 0.045f;
+constexpr float kWet = 0.028f;
 // Added and taken away again, so that a dying comb's state becomes 0 instead of denormal floats,
 // which are slow on x86.
 constexpr float kTiny = 1e-18f;

@@ -18,7 +18,7 @@ var PlumvaneRoom = (function() {
   const kDamp = f(0.4);       // how much each reflection loses of its highs
   const kKeep = f(1 - kDamp);
   const kPass = f(0.5);
-  const kWet = f(0.045);
+  const kWet = f(0.028);
   // Added and taken away again, so that a dying comb's state becomes 0 instead of a denormal.
   const kTiny = f(1e-18);
 

@@ -8,12 +8,24 @@
 //   mix --wav DIR  also writes what it rendered as WAV files into DIR, to listen to
 //   mix --stream FILE  also writes the MIDI each render sent, step by step, as JSON, with a
 //                      stall of 6,000 ticks besides: the page's measurement plays the same
+//   mix --notes    single notes through our soundfont and its source: the time each takes to fall
+//                  60 dB, as a table; exit 1 when a marked one is off the source's by over 25%
+//   mix --room IN OUT  the room alone on IN (interleaved stereo 32-bit floats at 44.1 kHz) into
+//                      OUT, for comparing the page's room with this one
+//
+// Each part's render is checked against the score: a note silent at its start, or a long note
+// gone 60 dB under its start well before its written end, is a miss. The drums are rendered
+// through the soundfont's source too (PLUMVANE_SOUNDFONT_SOURCE, else Debian's FluidR3Mono_GM),
+// and their highs compared.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +36,9 @@
 #include "platform/linux/midi_out.h"
 #include "platform/linux/synth.h"
 #include "platform/win32.h"
+#include "tools/mix/levels.h"
+#include "tools/mix/notes.h"
+#include "tools/mix/score.h"
 
 namespace {
 
@@ -60,9 +75,10 @@ struct Plan {
     double seconds = 0;            // how long to render
     std::vector<int> effectSteps;  // steps at which an effect note is played, taking turns
     std::vector<const Effect*> effects;
-    std::vector<int> stallSteps;   // steps at which five seconds of song fall due at once
-    int stallTicks = 5 * 300;      // five seconds at the fastest pace the game plays
-    const char* stream = nullptr;  // the name it is written under with --stream
+    std::vector<int> stallSteps;      // steps at which five seconds of song fall due at once
+    int stallTicks = 5 * 300;         // five seconds at the fastest pace the game plays
+    const char* stream = nullptr;     // the name it is written under with --stream
+    const char* soundfont = nullptr;  // played instead of the usual choice
 };
 
 // The streams recorded for --stream, as JSON members.
@@ -84,7 +100,11 @@ int SongTicks() {
 
 Rendered Render(const Plan& plan) {
     TAudio audio{};
+    const char* was = std::getenv(kSoundfontVariable);
+    const std::string kept = was != nullptr ? was : "";
+    if (plan.soundfont != nullptr) setenv(kSoundfontVariable, plan.soundfont, 1);
     audio.Open();
+    if (plan.soundfont != nullptr) setenv(kSoundfontVariable, kept.c_str(), 1);
     fluid_synth_t* synth = MidiOutSynthesiser(audio.Device);
     if (synth == nullptr) {
         std::fprintf(stderr, "mix: the layer's offline output did not open (see above)\n");
@@ -138,16 +158,6 @@ Rendered Render(const Plan& plan) {
     return out;
 }
 
-double Rms(const float* samples, size_t count) {
-    double sum = 0;
-    for (size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
-    return count == 0 ? 0 : std::sqrt(sum / double(count));
-}
-
-double Db(double level) {
-    return 20 * std::log10(std::max(level, 1e-10));
-}
-
 float Peak(const std::vector<float>& samples) {
     float peak = 0;
     for (float s : samples) peak = std::max(peak, std::fabs(s));
@@ -187,16 +197,109 @@ void Check(bool holds, const char* what) {
     }
 }
 
+// The first frame of the 10 ms step in which the game sends what falls due at `tick`, at a
+// pace of `ticksPerStep` ticks a step (TAudio.Advance adds the step's ticks, then plays).
+size_t FrameAt(uint32_t tick, int ticksPerStep) {
+    const uint32_t step = tick == 0 ? 0 : (tick + uint32_t(ticksPerStep) - 1) / ticksPerStep - 1;
+    return size_t(step) * kStepFrames;
+}
+
+struct Miss {
+    ScoreNote note;
+    std::string why;
+};
+
+// The notes of one part (`channel`) that its render (mono, at `ticksPerStep`) does not sound as
+// written. A pitched note is heard through its key's partials, the drums through the level of
+// the whole part. "Silent" is 40 dB under the part's usual start; a note of a second or more is
+// "gone" when, three quarters of the way through, it is 60 dB under its own start.
+std::vector<Miss> Misses(const std::vector<ScoreNote>& score, int channel,
+                         const std::vector<float>& mono, int ticksPerStep, uint32_t loopTicks) {
+    constexpr size_t kWindow = 1024;  // 23 ms
+    constexpr size_t kDrumWindow = kRate / 25;
+    std::vector<ScoreNote> notes;
+    for (const ScoreNote& note : score) {
+        if (note.channel == channel && note.on < loopTicks) notes.push_back(note);
+    }
+    std::vector<double> starts;
+    for (const ScoreNote& note : notes) {
+        const size_t on = FrameAt(note.on, ticksPerStep), off = FrameAt(note.off, ticksPerStep);
+        if (channel == 9) {
+            const size_t from = std::min(on + kRate / 200, mono.size());
+            starts.push_back(
+                Db(Rms(mono.data() + from, std::min(kDrumWindow, mono.size() - from))));
+        } else {
+            const size_t into = std::min<size_t>(kRate / 10, (off - on) / 4);
+            starts.push_back(KeyLevel(mono, on + into, kWindow, note.key, kRate));
+        }
+    }
+    std::vector<double> sorted = starts;
+    std::sort(sorted.begin(), sorted.end());
+    const double usual = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    std::vector<Miss> misses;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const ScoreNote& note = notes[i];
+        char why[96];
+        if (starts[i] < usual - 40) {
+            std::snprintf(why, sizeof why, "silent at its start (%.0f dB under the part's usual)",
+                          usual - starts[i]);
+            misses.push_back({note, why});
+            continue;
+        }
+        const size_t on = FrameAt(note.on, ticksPerStep), off = FrameAt(note.off, ticksPerStep);
+        if (channel == 9 || off - on < size_t(kRate)) continue;
+        const size_t late = on + (off - on) * 3 / 4 - kWindow / 2;
+        const double level = KeyLevel(mono, late, kWindow, note.key, kRate);
+        if (level < starts[i] - 60) {
+            std::snprintf(why, sizeof why, "gone: %.0f dB under its start %.1f s before its end",
+                          starts[i] - level, double(off - late) / kRate);
+            misses.push_back({note, why});
+        }
+    }
+    return misses;
+}
+
 }  // namespace
+
+// The room alone, for the page's test: IN through a new Room into OUT.
+int RoomOnly(const char* inPath, const char* outPath) {
+    std::ifstream in(inPath, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<float> stereo(bytes.size() / (2 * sizeof(float)) * 2);
+    std::memcpy(stereo.data(), bytes.data(), stereo.size() * sizeof(float));
+    Room room(kRate);
+    room.Process(stereo.data(), int(stereo.size() / 2));
+    std::ofstream out(outPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(stereo.data()),
+              std::streamsize(stereo.size() * sizeof(float)));
+    if (!in || !out) {
+        std::fprintf(stderr, "mix: could not read %s or write %s\n", inPath, outPath);
+        return 1;
+    }
+    return 0;
+}
 
 int main(int argc, char** argv) {
     std::string wavDir, streamPath;
+    const char* source = std::getenv("PLUMVANE_SOUNDFONT_SOURCE");
+    if (source == nullptr || source[0] == '\0') source = "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3";
+    const bool haveSource = access(source, R_OK) == 0;
     if (argc == 3 && std::strcmp(argv[1], "--wav") == 0) {
         wavDir = argv[2];
     } else if (argc == 3 && std::strcmp(argv[1], "--stream") == 0) {
         streamPath = argv[2];
+    } else if (argc == 4 && std::strcmp(argv[1], "--room") == 0) {
+        return RoomOnly(argv[2], argv[3]);
+    } else if (argc == 2 && std::strcmp(argv[1], "--notes") == 0) {
+        setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 0);
+        SetOfflineMidiOut(kRate);
+        if (!haveSource) {
+            std::fprintf(stderr, "mix: the source soundfont %s cannot be read\n", source);
+            return 1;
+        }
+        return PrintNoteTails(std::getenv(kSoundfontVariable), source, kRate);
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: mix [--wav DIR | --stream FILE]\n");
+        std::fprintf(stderr, "usage: mix [--wav DIR | --stream FILE | --notes | --room IN OUT]\n");
         return 2;
     }
     // Names the renders the page's measurement repeats; with no --stream nothing is recorded.
@@ -253,6 +356,45 @@ int main(int argc, char** argv) {
         Check(quietPerSecond <= 2, "the song has holes at rest");
     }
 
+    // ---- The stage and the room at rest ---------------------------------------------------------
+    {
+        std::vector<float> mid(mono.size()), side(mono.size());
+        for (size_t f = 0; f < mono.size(); ++f) {
+            mid[f] = mono[f];
+            side[f] = (atRest.limited[2 * f] - atRest.limited[2 * f + 1]) / 2;
+        }
+        const double width = Db(Rms(side.data(), side.size())) - Db(Rms(mid.data(), mid.size()));
+        std::vector<float> roomed = atRest.raw;
+        Room(kRate).Process(roomed.data(), int(roomed.size() / 2));
+        for (size_t i = 0; i < roomed.size(); ++i) roomed[i] -= atRest.raw[i];
+        const double share =
+            Db(Rms(roomed.data(), roomed.size())) - Db(Rms(atRest.raw.data(), atRest.raw.size()));
+        std::printf(
+            "at 100 ticks/s, stereo width (side against mid) %.1f dB (at least -30); the room "
+            "%.1f dB against the dry mix (at most -12)\n",
+            width, share);
+        Check(width >= -30, "the mix at rest is not stereo");
+        Check(share <= -12, "the room is more than a small one");
+    }
+    uint32_t ticksPerBar = 0;
+    const std::vector<Section> sections = SongSections(SongData, SongSize, ticksPerBar);
+    if (sections.empty()) {
+        std::printf("sections: the song marks none, so none is measured\n");
+    } else {
+        std::printf("sections at 100 ticks/s, RMS:");
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const size_t from = 2 * FrameAt(sections[i].tick, 1);
+            const size_t to = i + 1 < sections.size()
+                                  ? 2 * FrameAt(sections[i + 1].tick, 1)
+                                  : std::min(atRest.limited.size(), 2 * FrameAt(songTicks, 1));
+            if (from >= to) continue;
+            std::printf(" %s %.1f dB%s", sections[i].name.c_str(),
+                        Db(Rms(atRest.limited.data() + from, to - from)),
+                        i + 1 < sections.size() ? "," : "");
+        }
+        std::printf("\n");
+    }
+
     // ---- The parts against the melody -----------------------------------------------------------
     struct Part {
         const char* name;
@@ -261,12 +403,14 @@ int main(int argc, char** argv) {
     const Part parts[] = {{"melody", 0}, {"countermelody", 1}, {"bass", 2}, {"drums", 9}};
     double melodyDb = 0;
     bool partsHold = true;
+    std::vector<std::vector<float>> partRenders;
     std::printf("parts at 100 ticks/s, RMS (within 8 dB of the melody):");
     for (const Part& part : parts) {
         Plan alone = rest;
         alone.channels = 1u << part.channel;
         Rendered r = Render(alone);
         save(part.name, r.raw);
+        partRenders.push_back(MonoOf(r.raw));
         double db = Db(Rms(r.raw.data(), r.raw.size()));
         if (part.channel == 0) melodyDb = db;
         std::printf(" %s %.1f dB", part.name, db);
@@ -274,6 +418,50 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     Check(partsHold, "a part is more than 8 dB from the melody");
+
+    // ---- Each part against its score ------------------------------------------------------------
+    {
+        const TMidiFile midi = LoadMidiFile(SongData, SongSize);
+        const std::vector<ScoreNote> score = ScoreNotes(midi);
+        const uint32_t perBar = ticksPerBar ? ticksPerBar : 4u * midi.Division;
+        const uint32_t perBeat = midi.Division ? midi.Division : 96;
+        size_t missed = 0;
+        std::printf("the score at 100 ticks/s, notes not heard as written:");
+        for (size_t p = 0; p < std::size(parts); ++p) {
+            std::vector<Miss> misses =
+                Misses(score, parts[p].channel, partRenders[p], 1, uint32_t(songTicks));
+            missed += misses.size();
+            std::printf("%s %s %zu", p ? ";" : "", parts[p].name, misses.size());
+            for (const Miss& miss : misses) {
+                std::printf("\n  %s: %s %s, %s", parts[p].name,
+                            BarAndBeat(miss.note.on, perBar, perBeat).c_str(),
+                            KeyName(miss.note.key).c_str(), miss.why.c_str());
+            }
+        }
+        std::printf("\n");
+        Check(missed == 0, "notes of the score are not heard as written (listed above)");
+    }
+
+    // ---- The drums' highs against the soundfont's source ----------------------------------------
+    if (haveSource) {
+        Plan drums = rest;
+        drums.channels = 1u << 9;
+        std::vector<float> ours = MonoOf(Render(drums).raw);
+        drums.soundfont = source;
+        Rendered theirs = Render(drums);
+        save("drums_source", theirs.raw);
+        const std::vector<std::pair<double, double>> bands = {{11000, 16000}, {16000, 20000}};
+        std::vector<double> a = BandPowers(ours, kRate, bands);
+        std::vector<double> b = BandPowers(MonoOf(theirs.raw), kRate, bands);
+        std::printf(
+            "drums at 100 ticks/s against the source: 11-16 kHz %+.1f dB (within 4), 16-20 kHz "
+            "%+.1f dB (at most +4: no mirror images)\n",
+            a[0] - b[0], a[1] - b[1]);
+        Check(std::fabs(a[0] - b[0]) <= 4, "the drums' highs are not the source's");
+        Check(a[1] - b[1] <= 4, "the drums have mirror images above 16 kHz");
+    } else {
+        std::printf("drums against the source: skipped, %s cannot be read\n", source);
+    }
 
     // ---- The effects against the music, in play -------------------------------------------------
     // Far enough apart that one effect's tail has gone before the next.
