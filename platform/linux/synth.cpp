@@ -34,10 +34,10 @@ constexpr const char* kSoundfontPaths[] = {
 // limiter takes care of the rare moments when much falls due at once.
 constexpr double kGain = 2.0;
 
-// Voices: with the game's own soundfont the song and the effects sound at most 28 at once (the
-// fastest pace with a flap every tenth of a second, and the longest update the game makes), and
-// each voice costs FluidSynth about 11 KB whether it sounds or not. A soundfont that layers
-// voices (TimGM6mb would sound 87 at that pace) gives its quietest tails to new notes.
+// Voices: with the game's own soundfont the song and the effects sound at most 53 at once (the
+// fastest pace with a flap every half second: the notes ring as long as the source's), and each
+// voice costs FluidSynth about 11 KB whether it sounds or not. Beyond that (a stall, or a
+// soundfont that layers voices: TimGM6mb would sound 87) the quietest tails give way to new notes.
 constexpr int kPolyphony = 64;
 // FluidSynth's own reverb and chorus stay off: the room (Room below) is ours, so that the page,
 // whose synthesiser has other effects, sounds the same.

@@ -223,6 +223,45 @@ TEST_F(LinuxMidiOut, TheSoundfontIsReadOnceAtTheLoadAndNeverAgain) {
     unlink(copy.c_str());
 }
 
+TEST_F(LinuxMidiOut, AnEffectPlaysOnWhenTheMelodyEndsItsKey) {
+    // The effects share channel 0 with the melody, and the synthesiser releases every voice of a
+    // key when that key's note-off comes: an effect note then plays on through its release, no
+    // quieter than alone (by 1 dB at most, over its first quarter second). (The bird comes out
+    // louder: FluidSynth's release fills the dip in its sample, with the source soundfont too.)
+    struct Case {
+        const char* name;
+        DWORD program, note, velocity;
+    };
+    const Case cases[] = {
+        {"flap", 120, 70, 100}, {"crash", 127, 55, 85}, {"round start", 123, 60, 80}};
+    constexpr int kFrames = 44100 / 4, kCutAt = 44100 / 50;  // the note-off after 20 ms
+    setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 1);
+    SetOfflineMidiOut(44100);
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    SetOfflineMidiOut(0);
+    for (const Case& c : cases) {
+        double level[2];
+        for (bool cut : {false, true}) {
+            std::vector<float> raw(2 * kFrames), heard(raw.size());
+            float gain = 1;
+            midiOutShortMsg(out, 0x78B0);  // all sound off
+            midiOutShortMsg(out, 0xC0 | c.program << 8);
+            midiOutShortMsg(out, 0x90 | c.note << 8 | c.velocity << 16);
+            midiOutShortMsg(out, 0x1AC0);  // the melody's program back
+            RenderMidiOut(out, kCutAt, raw.data(), heard.data(), gain);
+            if (cut) midiOutShortMsg(out, 0x80 | c.note << 8);
+            RenderMidiOut(out, kFrames - kCutAt, raw.data() + 2 * kCutAt, heard.data(), gain);
+            double sum = 0;
+            for (int i = 2 * kCutAt; i < 2 * kFrames; ++i) sum += double(raw[i]) * raw[i];
+            level[cut] = 10 * std::log10(sum + 1e-30);
+        }
+        EXPECT_GT(level[0], -60) << c.name << " was not heard";
+        EXPECT_GT(level[1], level[0] - 1) << c.name << " is cut by the melody's note-off";
+    }
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+}
+
 TEST_F(LinuxMidiOut, ANamedFileThatIsNoSoundfontGivesSilenceAndOneLine) {
     // A missing file fails the open. Any other is loaded after midiOutOpen has returned, so the
     // open succeeds; the failure shows as one line, and as MMSYSERR_NODRIVER from the calls
