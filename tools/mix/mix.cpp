@@ -10,6 +10,9 @@
 //                      stall of 6,000 ticks besides: the page's measurement plays the same
 //   mix --notes    single notes through our soundfont and its source: the time each takes to fall
 //                  60 dB, as a table; exit 1 when a marked one is off the source's by over 25%
+//   mix --callback  times the audio callback's work block by block (256 frames) through a loop
+//                   of the song at 200 ticks/s with flaps: the synthesiser, the room and the
+//                   limiter, each timed on the same blocks in the same run
 //   mix --room IN OUT  the room alone on IN (interleaved stereo 32-bit floats at 44.1 kHz) into
 //                      OUT, for comparing the page's room with this one
 //
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -279,6 +283,55 @@ int RoomOnly(const char* inPath, const char* outPath) {
     return 0;
 }
 
+// The audio callback's three steps, timed apart on every block of the same render.
+int TimeCallback() {
+    TAudio audio{};
+    audio.Open();
+    fluid_synth_t* synth = MidiOutSynthesiser(audio.Device);
+    if (synth == nullptr) {
+        std::fprintf(stderr, "mix: the layer's offline output did not open (see above)\n");
+        return 1;
+    }
+    audio.Load(LoadMidiFile(SongData, SongSize));
+    constexpr int kBlock = 256;
+    constexpr int kTicksPerSecond = 200;
+    Room room(kRate);
+    Limiter limiter(kRate);
+    std::vector<float> block(2 * kBlock);
+    double ticks = 0, synthNs = 0, roomNs = 0, limiterNs = 0;
+    const int blocks = int((double(SongTicks()) / kTicksPerSecond + 1) * kRate / kBlock);
+    using Clock = std::chrono::steady_clock;
+    auto ns = [](Clock::duration d) {
+        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    };
+    for (int b = 0; b < blocks; ++b) {
+        ticks += double(kTicksPerSecond) * kBlock / kRate;
+        const int whole = int(ticks);
+        ticks -= whole;
+        audio.Advance(whole);
+        if (b % int(kRate / kBlock / 2) == 0) audio.PlayNote(120, uint8_t(60 + b % 21), 100);
+        const Clock::time_point start = Clock::now();
+        fluid_synth_write_float(synth, kBlock, block.data(), 0, 2, block.data(), 1, 2);
+        const Clock::time_point synthesised = Clock::now();
+        room.Process(block.data(), kBlock);
+        const Clock::time_point roomed = Clock::now();
+        limiter.Process(block.data(), kBlock);
+        const Clock::time_point limited = Clock::now();
+        synthNs += ns(synthesised - start);
+        roomNs += ns(roomed - synthesised);
+        limiterNs += ns(limited - roomed);
+    }
+    audio.Close();
+    const double without = (synthNs + limiterNs) / blocks, with = without + roomNs / blocks;
+    std::printf(
+        "the audio callback's work over %d blocks of %d frames (a loop at %d ticks/s, a flap every "
+        "half second): synthesiser %.1f us, room %.1f us, limiter %.1f us a block; without the "
+        "room %.1f us, with it %.1f us (%+.1f%%)\n",
+        blocks, kBlock, kTicksPerSecond, synthNs / blocks / 1000, roomNs / blocks / 1000,
+        limiterNs / blocks / 1000, without / 1000, with / 1000, 100 * (with / without - 1));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::string wavDir, streamPath;
     const char* source = std::getenv("PLUMVANE_SOUNDFONT_SOURCE");
@@ -288,6 +341,10 @@ int main(int argc, char** argv) {
         wavDir = argv[2];
     } else if (argc == 3 && std::strcmp(argv[1], "--stream") == 0) {
         streamPath = argv[2];
+    } else if (argc == 2 && std::strcmp(argv[1], "--callback") == 0) {
+        setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 0);
+        SetOfflineMidiOut(kRate);
+        return TimeCallback();
     } else if (argc == 4 && std::strcmp(argv[1], "--room") == 0) {
         return RoomOnly(argv[2], argv[3]);
     } else if (argc == 2 && std::strcmp(argv[1], "--notes") == 0) {
@@ -299,7 +356,9 @@ int main(int argc, char** argv) {
         }
         return PrintNoteTails(std::getenv(kSoundfontVariable), source, kRate);
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: mix [--wav DIR | --stream FILE | --notes | --room IN OUT]\n");
+        std::fprintf(
+            stderr,
+            "usage: mix [--wav DIR | --stream FILE | --notes | --callback | --room IN OUT]\n");
         return 2;
     }
     // Names the renders the page's measurement repeats; with no --stream nothing is recorded.
