@@ -73,7 +73,9 @@ int PrintNoteTails(const char* ours, const char* source, int rate) {
     // bass on the piano (channels 1 and 2, which never get a program change).
     TMidiFile midi = LoadMidiFile(SongData, SongSize);
     int low[2] = {127, 127}, high[2] = {0, 0};
+    bool drummed[128] = {};
     for (const ScoreNote& note : ScoreNotes(midi)) {
+        if (note.channel == 9) drummed[note.key] = true;
         if (note.channel > 2) continue;
         const int piano = note.channel == 0 ? 0 : 1;
         low[piano] = std::min(low[piano], note.key);
@@ -94,16 +96,16 @@ int PrintNoteTails(const char* ours, const char* source, int rate) {
         for (int key : {e.low, (e.low + e.high) / 2, e.high})
             probes.push_back({e.name, 0, e.program, key, e.velocity, true});
     }
+    // The kit a key for each drum; those the song plays are held to the figure.
     struct Drum {
         const char* name;
         int key;
-        bool held;
     };
-    for (const Drum& d : {Drum{"kick", 36, false}, Drum{"side stick", 37, false},
-                          Drum{"snare", 38, false}, Drum{"closed hi-hat", 42, false},
-                          Drum{"pedal hi-hat", 44, false}, Drum{"open hi-hat", 46, false},
-                          Drum{"crash cymbal", 49, true}, Drum{"ride cymbal", 51, false}}) {
-        probes.push_back({d.name, 9, 0, d.key, 90, d.held});
+    for (const Drum& d :
+         {Drum{"kick", 36}, Drum{"side stick", 37}, Drum{"snare", 38}, Drum{"closed hi-hat", 42},
+          Drum{"pedal hi-hat", 44}, Drum{"open hi-hat", 46}, Drum{"crash cymbal", 49},
+          Drum{"ride cymbal", 51}}) {
+        probes.push_back({d.name, 9, 0, d.key, 90, drummed[d.key]});
     }
 
     HMIDIOUT ourOut = OpenOn(ours), sourceOut = OpenOn(source);

@@ -216,9 +216,8 @@ function loopAt(data, end, length, fade, noise) {
 // loop ends and how long it is), the envelope taking on the source's long fall.
 const kLoopedKeep = 0.35;
 const kOneShotLongest = new Map([
-  ['Hi Hats Treb', 0.6],
-  ['Std Snare 1', 0.6],
-  ['Misc. Percussion', 0.6],
+  ['Hi Hats Treb', 0.6], ['Std Snare 1', 0.6],
+  ['Misc. Percussion', 1.2],  // the side stick rings about a second
 ]);
 const kEffectLongest = 1.5;
 const kFullRate = new Set(['Hi Hats Treb', 'Crashes & Rides']);
