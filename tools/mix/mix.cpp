@@ -485,20 +485,28 @@ int main(int argc, char** argv) {
         const uint32_t perBar = ticksPerBar ? ticksPerBar : 4u * midi.Division;
         const uint32_t perBeat = midi.Division ? midi.Division : 96;
         size_t missed = 0;
+        std::vector<std::vector<Miss>> byPart;
         std::printf("the score at 100 ticks/s, notes not heard as written:");
         for (size_t p = 0; p < std::size(parts); ++p) {
-            std::vector<Miss> misses =
-                Misses(score, parts[p].channel, partRenders[p], 1, uint32_t(songTicks));
-            missed += misses.size();
-            std::printf("%s %s %zu", p ? ";" : "", parts[p].name, misses.size());
-            for (const Miss& miss : misses) {
-                std::printf("\n  %s: %s %s, %s", parts[p].name,
-                            BarAndBeat(miss.note.on, perBar, perBeat).c_str(),
-                            KeyName(miss.note.key).c_str(), miss.why.c_str());
-            }
+            byPart.push_back(
+                Misses(score, parts[p].channel, partRenders[p], 1, uint32_t(songTicks)));
+            missed += byPart.back().size();
+            std::printf("%s %s %zu", p ? "," : "", parts[p].name, byPart.back().size());
         }
         std::printf("\n");
-        Check(missed == 0, "notes of the score are not heard as written (listed above)");
+        for (size_t p = 0; p < std::size(parts); ++p) {
+            for (const Miss& miss : byPart[p]) {
+                std::printf("  %s: %s %s, %s%s\n", parts[p].name,
+                            BarAndBeat(miss.note.on, perBar, perBeat).c_str(),
+                            KeyName(miss.note.key).c_str(), miss.why.c_str(),
+                            miss.note.cutByStream ? "; the song's stream sends its note-on before "
+                                                    "the previous note's note-off"
+                                                  : "");
+            }
+        }
+        Check(missed == 0,
+              "notes of the score are not heard as written (listed above: where the stream cuts "
+              "them, the song's to mend; otherwise the soundfont's or the synthesiser's)");
     }
 
     // ---- The drums' highs against the soundfont's source ----------------------------------------

@@ -26,6 +26,8 @@ std::vector<ScoreNote> ScoreNotes(const TMidiFile& midi) {
             if (waiting.empty()) continue;
             notes[waiting.front()].off = tick;
             waiting.pop_front();
+            if (!waiting.empty() && notes[waiting.front()].on == tick)
+                notes[waiting.front()].cutByStream = true;
         }
     }
     // A note never ended sounds to the end of the song.

@@ -12,6 +12,9 @@ struct ScoreNote {
     int channel;
     int key;
     uint32_t on, off;  // ticks from the start of the song
+    // The stream sends this note's note-on before the note-off that ends the note before it at
+    // the same tick: the synthesiser ends both there, and this one is not heard.
+    bool cutByStream = false;
 };
 
 // Each note-on paired with the note-off (or velocity-0 note-on) of its channel and key that the
