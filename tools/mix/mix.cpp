@@ -23,13 +23,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +38,7 @@
 #include "platform/linux/midi_out.h"
 #include "platform/linux/synth.h"
 #include "platform/win32.h"
+#include "tools/mix/callback.h"
 #include "tools/mix/levels.h"
 #include "tools/mix/notes.h"
 #include "tools/mix/score.h"
@@ -201,136 +200,7 @@ void Check(bool holds, const char* what) {
     }
 }
 
-// The first frame of the 10 ms step in which the game sends what falls due at `tick`, at a
-// pace of `ticksPerStep` ticks a step (TAudio.Advance adds the step's ticks, then plays).
-size_t FrameAt(uint32_t tick, int ticksPerStep) {
-    const uint32_t step = tick == 0 ? 0 : (tick + uint32_t(ticksPerStep) - 1) / ticksPerStep - 1;
-    return size_t(step) * kStepFrames;
-}
-
-struct Miss {
-    ScoreNote note;
-    std::string why;
-};
-
-// The notes of one part (`channel`) that its render (mono, at `ticksPerStep`) does not sound as
-// written. A pitched note is heard through its key's partials, the drums through the level of
-// the whole part. "Silent" is 40 dB under the part's usual start; a note of a second or more is
-// "gone" when, three quarters of the way through, it is 60 dB under its own start.
-std::vector<Miss> Misses(const std::vector<ScoreNote>& score, int channel,
-                         const std::vector<float>& mono, int ticksPerStep, uint32_t loopTicks) {
-    constexpr size_t kWindow = 1024;  // 23 ms
-    constexpr size_t kDrumWindow = kRate / 25;
-    std::vector<ScoreNote> notes;
-    for (const ScoreNote& note : score) {
-        if (note.channel == channel && note.on < loopTicks) notes.push_back(note);
-    }
-    std::vector<double> starts;
-    for (const ScoreNote& note : notes) {
-        const size_t on = FrameAt(note.on, ticksPerStep), off = FrameAt(note.off, ticksPerStep);
-        if (channel == 9) {
-            const size_t from = std::min(on + kRate / 200, mono.size());
-            starts.push_back(
-                Db(Rms(mono.data() + from, std::min(kDrumWindow, mono.size() - from))));
-        } else {
-            const size_t into = std::min<size_t>(kRate / 10, (off - on) / 4);
-            starts.push_back(KeyLevel(mono, on + into, kWindow, note.key, kRate));
-        }
-    }
-    std::vector<double> sorted = starts;
-    std::sort(sorted.begin(), sorted.end());
-    const double usual = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    std::vector<Miss> misses;
-    for (size_t i = 0; i < notes.size(); ++i) {
-        const ScoreNote& note = notes[i];
-        char why[96];
-        if (starts[i] < usual - 40) {
-            std::snprintf(why, sizeof why, "silent at its start (%.0f dB under the part's usual)",
-                          usual - starts[i]);
-            misses.push_back({note, why});
-            continue;
-        }
-        const size_t on = FrameAt(note.on, ticksPerStep), off = FrameAt(note.off, ticksPerStep);
-        if (channel == 9 || off - on < size_t(kRate)) continue;
-        const size_t late = on + (off - on) * 3 / 4 - kWindow / 2;
-        const double level = KeyLevel(mono, late, kWindow, note.key, kRate);
-        if (level < starts[i] - 60) {
-            std::snprintf(why, sizeof why, "gone: %.0f dB under its start %.1f s before its end",
-                          starts[i] - level, double(off - late) / kRate);
-            misses.push_back({note, why});
-        }
-    }
-    return misses;
-}
-
 }  // namespace
-
-// The room alone, for the page's test: IN through a new Room into OUT.
-int RoomOnly(const char* inPath, const char* outPath) {
-    std::ifstream in(inPath, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<float> stereo(bytes.size() / (2 * sizeof(float)) * 2);
-    std::memcpy(stereo.data(), bytes.data(), stereo.size() * sizeof(float));
-    Room room(kRate);
-    room.Process(stereo.data(), int(stereo.size() / 2));
-    std::ofstream out(outPath, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(stereo.data()),
-              std::streamsize(stereo.size() * sizeof(float)));
-    if (!in || !out) {
-        std::fprintf(stderr, "mix: could not read %s or write %s\n", inPath, outPath);
-        return 1;
-    }
-    return 0;
-}
-
-// The audio callback's three steps, timed apart on every block of the same render.
-int TimeCallback() {
-    TAudio audio{};
-    audio.Open();
-    fluid_synth_t* synth = MidiOutSynthesiser(audio.Device);
-    if (synth == nullptr) {
-        std::fprintf(stderr, "mix: the layer's offline output did not open (see above)\n");
-        return 1;
-    }
-    audio.Load(LoadMidiFile(SongData, SongSize));
-    constexpr int kBlock = 256;
-    constexpr int kTicksPerSecond = 200;
-    Room room(kRate);
-    Limiter limiter(kRate);
-    std::vector<float> block(2 * kBlock);
-    double ticks = 0, synthNs = 0, roomNs = 0, limiterNs = 0;
-    const int blocks = int((double(SongTicks()) / kTicksPerSecond + 1) * kRate / kBlock);
-    using Clock = std::chrono::steady_clock;
-    auto ns = [](Clock::duration d) {
-        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
-    };
-    for (int b = 0; b < blocks; ++b) {
-        ticks += double(kTicksPerSecond) * kBlock / kRate;
-        const int whole = int(ticks);
-        ticks -= whole;
-        audio.Advance(whole);
-        if (b % int(kRate / kBlock / 2) == 0) audio.PlayNote(120, uint8_t(60 + b % 21), 100);
-        const Clock::time_point start = Clock::now();
-        fluid_synth_write_float(synth, kBlock, block.data(), 0, 2, block.data(), 1, 2);
-        const Clock::time_point synthesised = Clock::now();
-        room.Process(block.data(), kBlock);
-        const Clock::time_point roomed = Clock::now();
-        limiter.Process(block.data(), kBlock);
-        const Clock::time_point limited = Clock::now();
-        synthNs += ns(synthesised - start);
-        roomNs += ns(roomed - synthesised);
-        limiterNs += ns(limited - roomed);
-    }
-    audio.Close();
-    const double without = (synthNs + limiterNs) / blocks, with = without + roomNs / blocks;
-    std::printf(
-        "the audio callback's work over %d blocks of %d frames (a loop at %d ticks/s, a flap every "
-        "half second): synthesiser %.1f us, room %.1f us, limiter %.1f us a block; without the "
-        "room %.1f us, with it %.1f us (%+.1f%%)\n",
-        blocks, kBlock, kTicksPerSecond, synthNs / blocks / 1000, roomNs / blocks / 1000,
-        limiterNs / blocks / 1000, without / 1000, with / 1000, 100 * (with / without - 1));
-    return 0;
-}
 
 int main(int argc, char** argv) {
     std::string wavDir, streamPath;
@@ -344,9 +214,9 @@ int main(int argc, char** argv) {
     } else if (argc == 2 && std::strcmp(argv[1], "--callback") == 0) {
         setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 0);
         SetOfflineMidiOut(kRate);
-        return TimeCallback();
+        return TimeCallback(kRate);
     } else if (argc == 4 && std::strcmp(argv[1], "--room") == 0) {
-        return RoomOnly(argv[2], argv[3]);
+        return RoomOnly(argv[2], argv[3], kRate);
     } else if (argc == 2 && std::strcmp(argv[1], "--notes") == 0) {
         setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 0);
         SetOfflineMidiOut(kRate);
@@ -442,10 +312,11 @@ int main(int argc, char** argv) {
     } else {
         std::printf("sections at 100 ticks/s, RMS:");
         for (size_t i = 0; i < sections.size(); ++i) {
-            const size_t from = 2 * FrameAt(sections[i].tick, 1);
+            const size_t from = 2 * FrameAt(sections[i].tick, 1, kStepFrames);
             const size_t to = i + 1 < sections.size()
-                                  ? 2 * FrameAt(sections[i + 1].tick, 1)
-                                  : std::min(atRest.limited.size(), 2 * FrameAt(songTicks, 1));
+                                  ? 2 * FrameAt(sections[i + 1].tick, 1, kStepFrames)
+                                  : std::min(atRest.limited.size(),
+                                             2 * FrameAt(uint32_t(songTicks), 1, kStepFrames));
             if (from >= to) continue;
             std::printf(" %s %.1f dB%s", sections[i].name.c_str(),
                         Db(Rms(atRest.limited.data() + from, to - from)),
@@ -488,8 +359,8 @@ int main(int argc, char** argv) {
         std::vector<std::vector<Miss>> byPart;
         std::printf("the score at 100 ticks/s, notes not heard as written:");
         for (size_t p = 0; p < std::size(parts); ++p) {
-            byPart.push_back(
-                Misses(score, parts[p].channel, partRenders[p], 1, uint32_t(songTicks)));
+            byPart.push_back(Misses(score, parts[p].channel, partRenders[p],
+                                    Pace{kRate, kStepFrames, 1}, uint32_t(songTicks)));
             missed += byPart.back().size();
             std::printf("%s %s %zu", p ? "," : "", parts[p].name, byPart.back().size());
         }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/stream.h"
+#include "tools/mix/levels.h"
 
 std::vector<ScoreNote> ScoreNotes(const TMidiFile& midi) {
     std::vector<ScoreNote> notes;
@@ -102,4 +103,57 @@ std::string KeyName(int key) {
     static const char* const kNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
                                          "F#", "G",  "G#", "A",  "A#", "B"};
     return kNames[key % 12] + std::to_string(key / 12 - 1);
+}
+
+size_t FrameAt(uint32_t tick, int ticksPerStep, int stepFrames) {
+    const uint32_t step = tick == 0 ? 0 : (tick + uint32_t(ticksPerStep) - 1) / ticksPerStep - 1;
+    return size_t(step) * size_t(stepFrames);
+}
+
+std::vector<Miss> Misses(const std::vector<ScoreNote>& score, int channel,
+                         const std::vector<float>& mono, const Pace& pace, uint32_t loopTicks) {
+    const int kRate = pace.rate;
+    auto frameAt = [&](uint32_t tick) { return FrameAt(tick, pace.ticksPerStep, pace.stepFrames); };
+    constexpr size_t kWindow = 1024;  // 23 ms
+    const size_t kDrumWindow = size_t(kRate / 25);
+    std::vector<ScoreNote> notes;
+    for (const ScoreNote& note : score) {
+        if (note.channel == channel && note.on < loopTicks) notes.push_back(note);
+    }
+    std::vector<double> starts;
+    for (const ScoreNote& note : notes) {
+        const size_t on = frameAt(note.on), off = frameAt(note.off);
+        if (channel == 9) {
+            const size_t from = std::min(on + kRate / 200, mono.size());
+            starts.push_back(
+                Db(Rms(mono.data() + from, std::min(kDrumWindow, mono.size() - from))));
+        } else {
+            const size_t into = std::min<size_t>(kRate / 10, (off - on) / 4);
+            starts.push_back(KeyLevel(mono, on + into, kWindow, note.key, kRate));
+        }
+    }
+    std::vector<double> sorted = starts;
+    std::sort(sorted.begin(), sorted.end());
+    const double usual = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    std::vector<Miss> misses;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const ScoreNote& note = notes[i];
+        char why[96];
+        if (starts[i] < usual - 40) {
+            std::snprintf(why, sizeof why, "silent at its start (%.0f dB under the part's usual)",
+                          usual - starts[i]);
+            misses.push_back({note, why});
+            continue;
+        }
+        const size_t on = frameAt(note.on), off = frameAt(note.off);
+        if (channel == 9 || off - on < size_t(kRate)) continue;
+        const size_t late = on + (off - on) * 3 / 4 - kWindow / 2;
+        const double level = KeyLevel(mono, late, kWindow, note.key, kRate);
+        if (level < starts[i] - 60) {
+            std::snprintf(why, sizeof why, "gone: %.0f dB under its start %.1f s before its end",
+                          starts[i] - level, double(off - late) / kRate);
+            misses.push_back({note, why});
+        }
+    }
+    return misses;
 }

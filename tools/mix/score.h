@@ -2,6 +2,7 @@
 // LoadMidiFile makes of the song), each with its written length, and the song's section markers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,3 +38,24 @@ std::string BarAndBeat(uint32_t tick, uint32_t ticksPerBar, uint32_t ticksPerBea
 
 // "A5", "F#3": middle C is C4.
 std::string KeyName(int key);
+
+// The first frame of the step in which the game sends what falls due at `tick`, at a pace of
+// `ticksPerStep` ticks a step of `stepFrames` (TAudio.Advance adds the step's ticks, then plays).
+size_t FrameAt(uint32_t tick, int ticksPerStep, int stepFrames);
+
+struct Pace {
+    int rate, stepFrames, ticksPerStep;
+};
+
+struct Miss {
+    ScoreNote note;
+    std::string why;
+};
+
+// The notes of one part (`channel`, its first `loopTicks`) that its render (mono, played at
+// `pace`) does not sound as written. A pitched note is heard through its key's partials, the
+// drums through the level of the whole part. "Silent" is 40 dB under the part's usual start; a
+// note of a second or more is "gone" when, three quarters of the way through, it is 60 dB under
+// its own start.
+std::vector<Miss> Misses(const std::vector<ScoreNote>& score, int channel,
+                         const std::vector<float>& mono, const Pace& pace, uint32_t loopTicks);
