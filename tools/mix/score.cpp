@@ -66,7 +66,7 @@ std::vector<Section> SongSections(const uint8_t* data, uint32_t size, uint32_t& 
         uint8_t byte = reader.ReadByte();
         if (byte == 0xFF) {
             const uint8_t type = reader.ReadByte();
-            const uint32_t length = ReadVarLen(reader);
+            const uint32_t length = std::min(ReadVarLen(reader), reader.Size - reader.Position);
             std::string text(length, '\0');
             reader.Read(text.data(), length);
             if (type == 0x06) sections.push_back({tick, text});
