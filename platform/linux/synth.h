@@ -38,8 +38,9 @@ std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings);
 
 // The two steps of starting, which the MIDI layer takes on two threads. OpenSoundfont makes the
 // settings and opens the first readable candidate (cheap); LoadSynth builds the synthesiser for
-// this sample rate and loads that soundfont (the slow part). On failure each says why in one
-// phrase (no soundfont, not a soundfont, ...): OpenSoundfont returns null, LoadSynth false.
+// this sample rate, loads that soundfont whole (the slow part) and closes it. On failure each
+// says why in one phrase (no soundfont, not a soundfont, ...): OpenSoundfont returns null,
+// LoadSynth false.
 std::unique_ptr<Synth> OpenSoundfont(std::string& why);
 bool LoadSynth(Synth& synth, double sampleRate, std::string& why);
 
