@@ -34,7 +34,7 @@ constexpr const char* kSoundfontPaths[] = {
 // limiter takes care of the rare moments when much falls due at once.
 constexpr double kGain = 2.0;
 
-// Voices: with the game's own soundfont the song and the effects sound at most 53 at once (the
+// Voices: with the game's own soundfont the song and the effects sound about 50 at once (the
 // fastest pace with a flap every half second: the notes ring as long as the source's), and each
 // voice costs FluidSynth about 11 KB whether it sounds or not. Beyond that (a stall, or a
 // soundfont that layers voices: TimGM6mb would sound 87) the quietest tails give way to new notes.

@@ -22,7 +22,8 @@ constexpr double kLongest = 40;  // seconds a note is held at most
 struct Probe {
     std::string name;
     int channel, program, key, velocity;
-    bool held;  // to the figure: within 25% of the source's
+    bool held;           // to the figure: within 25% of the source's
+    double release = 0;  // seconds before the note-off; 0 holds it
 };
 
 // An offline output on the soundfont at `path`, or null (with the reason on stderr).
@@ -40,8 +41,9 @@ HMIDIOUT OpenOn(const char* path) {
     return out;
 }
 
-// Holds one note and gives the seconds from its start until it has fallen 60 dB under its
-// loudest 10 ms for good (the synthesiser's own output, before the room and the limiter).
+// Holds one note (or ends it after `release` seconds) and gives the seconds from its start until
+// it has fallen 60 dB under its loudest 10 ms for good (the synthesiser's own output, before the
+// room and the limiter).
 double TimeTo60(HMIDIOUT out, const Probe& probe, int rate) {
     const int block = rate / 100;
     std::vector<float> raw(2 * size_t(block)), heard(raw.size());
@@ -59,6 +61,8 @@ double TimeTo60(HMIDIOUT out, const Probe& probe, int rate) {
         loudest = std::max(loudest, levels.back());
         // A second more than 70 dB down: it has gone.
         if (i > 100 && *std::max_element(levels.end() - 100, levels.end()) < loudest - 70) break;
+        if (i + 1 == int(probe.release * 100))
+            midiOutShortMsg(out, 0x80 | channel | DWORD(probe.key) << 8);
     }
     midiOutShortMsg(out, 0x80 | channel | DWORD(probe.key) << 8);
     size_t last = levels.size();
@@ -106,6 +110,11 @@ int PrintNoteTails(const char* ours, const char* source, int rate) {
           Drum{"pedal hi-hat", 44}, Drum{"open hi-hat", 46}, Drum{"crash cymbal", 49},
           Drum{"ride cymbal", 51}}) {
         probes.push_back({d.name, 9, 0, d.key, 90, drummed[d.key]});
+    }
+    // The cymbals as the song plays them: each hit ended after a sixteenth at rest.
+    for (const Drum& d : {Drum{"crash cymbal, ended after 0.24 s", 49},
+                          Drum{"ride cymbal, ended after 0.24 s", 51}}) {
+        probes.push_back({d.name, 9, 0, d.key, 90, drummed[d.key], 0.24});
     }
 
     HMIDIOUT ourOut = OpenOn(ours), sourceOut = OpenOn(source);

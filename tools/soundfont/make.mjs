@@ -283,6 +283,7 @@ const kSustain = 37;
 const kRelease = 38;
 const kMode = 54;
 const timecents = (seconds) => Math.round(1200 * Math.log2(seconds));
+const kDrumNoteLength = 0.24;  // s: a sixteenth at rest, as the song writes its drum hits
 const seconds = (cents) => 2 ** (cents / 1200);
 
 // The level (dB under the loudest) of a note held `levels` long, shaped by the envelope.
@@ -329,9 +330,16 @@ for (const instrument of bank.instruments) {
     zone.setGenerator(kDecay, timecents(96 / rate));
     zone.setGenerator(kSustain, 1000);
     if (cymbal) {
-      // A cymbal's loop plays on; its note-off lets it fall as it was falling.
+      // A cymbal's loop plays on, and the song ends each hit after a sixteenth: from its note-off
+      // the source's release adds to the sample's own fall, and ours falls at the rate that
+      // reaches -60 dB when the source's does then.
+      const off = kDrumNoteLength;
+      const releasing = seconds(gen(kRelease, -12000));
+      const released = target.map((db, i) => db - Math.max(0, i / 100 - off) * 96 / releasing);
+      const t60Released = timeUnder(released, -60);
+      const fall = (60 + loopLevel - rate * off) / (t60Released - off);
       zone.setGenerator(kMode, 1);
-      zone.setGenerator(kRelease, timecents(96 / rate));
+      zone.setGenerator(kRelease, timecents(96 / fall));
     }
   }
 }
