@@ -258,6 +258,20 @@ case_no_audio_driver() {
 row "an audio driver that cannot open" "plays silent, notice once, close: exit 0" \
     case_no_audio_driver
 
+# The soundfont shortened in place while it plays (as a copy over it does): the game has read it
+# whole at the start, and plays on from memory.
+case_soundfont_shortened() {
+    cp "$OWN_SOUNDS/plumvane.sf2" "$WORK/shortened.sf2" || { GOT="no soundfont to copy"; return 1; }
+    run_game PLUMVANE_SOUNDFONT="$WORK/shortened.sf2"
+    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    sleep 1
+    truncate -s -1 "$WORK/shortened.sf2"
+    sleep 5
+    plays_then_closes
+}
+row "the soundfont shortened in place while playing" "plays on for 5 s, close: exit 0" \
+    case_soundfont_shortened
+
 case_stderr_closed_playing() {
     closed_pipe
     ERR=$WORK/pipe run_game SDL_AUDIODRIVER=nonesuch
