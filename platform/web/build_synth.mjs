@@ -2,6 +2,8 @@
 // limiter, into one minified AudioWorklet module. Run by the build (platform/web/CMakeLists.txt)
 // with the npm packages ./build-web installed:
 //   node build_synth.mjs NODE_MODULES OUTPUT
+// Beside OUTPUT it writes OUTPUT.packages: the npm packages in the bundle, NAME VERSION a line,
+// which the notices test holds against packaging/third-party.list.
 // Two changes to what spessasynth_core brings, both for the desktop's sound and the page's size:
 // - its Ogg Vorbis decoder (stb-vorbis, for SF3 soundfonts) is left out for a stub (sf3_stub.js);
 //   the page's soundfont is SF2.
@@ -15,7 +17,7 @@
 //   least, as on the desktop. As published, a note-off paired with note-ons by count, so that a
 //   key struck again before its note-off (the song does) left a note ringing for seconds.
 // The output depends on nothing but these files and the packages' versions in the lock file.
-import {readFileSync} from 'node:fs';
+import {readFileSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -87,8 +89,10 @@ const desktopFilter = {
   },
 };
 
+let result;
 try {
-  await esbuild.build({
+  result = await esbuild.build({
+    metafile: true,
     entryPoints: [join(here, 'synth_worklet.js')],
     outfile: output,
     bundle: true,
@@ -105,3 +109,13 @@ try {
   // esbuild has printed what failed.
   process.exit(1);
 }
+
+const packages = new Set();
+for (const input of Object.keys(result.metafile.inputs)) {
+  const found = /node_modules[\\/]((?:@[^\\/]+[\\/])?[^\\/]+)[\\/]/.exec(input);
+  if (found === null) continue;
+  const name = found[1].replace('\\', '/');
+  const {version} = JSON.parse(readFileSync(join(resolve(modules), name, 'package.json'), 'utf8'));
+  packages.add(`${name} ${version}`);
+}
+writeFileSync(`${output}.packages`, [...packages].sort().map((line) => line + '\n').join(''));
