@@ -34,7 +34,7 @@ var PlumvaneMidi = (function() {
     // files: {soundfont, synth} as URLs beside the page.
     constructor(files) {
       this.files = files;
-      this.port = null;  // the synthesiser's, set once it can take messages
+      this.synth = null;  // the synthesiser's port, set once it takes messages
       this.starting = null;
       this.failure = null;
       this.onFailure = null;  // called with the reason, once
@@ -49,8 +49,8 @@ var PlumvaneMidi = (function() {
       const data1 = (message >> 8) & 0x7f;
       const data2 = (message >> 16) & 0x7f;
       if (status < 0x80 || status >= 0xf0) return;
-      if (this.port !== null) {
-        this.port.postMessage(Pack(status, data1, data2));
+      if (this.synth !== null) {
+        this.synth.postMessage(Pack(status, data1, data2));
         return;
       }
       const state = this.channels[status & 0x0f];
@@ -82,7 +82,7 @@ var PlumvaneMidi = (function() {
 
     // Every note off on every channel.
     Reset() {
-      if (this.port !== null) this.port.postMessage(kAllNotesOff);
+      if (this.synth !== null) this.synth.postMessage(kAllNotesOff);
     }
 
     // Sends the channels' kept settings to a port as the messages that recreate them, bank
@@ -196,7 +196,7 @@ var PlumvaneMidi = (function() {
       this.analyser.connect(context.destination);
       await LoadSoundfont(synth.port, await soundfont, `${this.files.soundfont}: `);
       this.Replay(synth.port);
-      this.port = synth.port;
+      this.synth = synth.port;
     }
 
     // The largest sample magnitude in the analyser's last window; 0 before audio runs.

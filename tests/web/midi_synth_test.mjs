@@ -23,7 +23,7 @@ function Pack(status, data1 = 0, data2 = 0) {
 
 function Running() {
   const out = new MidiOut({});
-  out.port = FakePort();
+  out.synth = FakePort();
   return out;
 }
 
@@ -42,13 +42,13 @@ test('once the synthesiser runs, each channel message reaches it as sent, in ord
   for (const message of messages) out.Send(message);
   // Bits above the second data byte (winmm leaves them to the caller) do not reach it.
   out.Send(Pack(0x90, 64, 1) | 0x7f000000);
-  assert.deepEqual(out.port.sent, [...messages, Pack(0x90, 64, 1)]);
+  assert.deepEqual(out.synth.sent, [...messages, Pack(0x90, 64, 1)]);
 });
 
 test('running status and system messages are not sent', () => {
   const out = Running();
   for (const message of [Pack(0x3c, 100), Pack(0xf0), Pack(0xf8), Pack(0xff)]) out.Send(message);
-  assert.deepEqual(out.port.sent, []);
+  assert.deepEqual(out.synth.sent, []);
 });
 
 test('before the synthesiser runs, notes are dropped and the channels\' settings are kept', () => {
@@ -86,7 +86,7 @@ test('before the synthesiser runs, notes are dropped and the channels\' settings
 test('a reset silences every channel once the synthesiser runs', () => {
   const out = Running();
   out.Reset();
-  assert.deepEqual(out.port.sent, [-1]);
+  assert.deepEqual(out.synth.sent, [-1]);
 });
 
 test('the soundfont is handed over, not copied, and the synthesiser\'s answer kept', async () => {
@@ -124,7 +124,7 @@ test('without Web Audio the page stays silent and says why, once', async () => {
     await out.Start();
     await out.Start();
     out.Send(Pack(0x90, 60, 100));
-    assert.equal(out.port, null);
+    assert.equal(out.synth, null);
     assert.equal(warnings.length, 1);
     assert.match(warnings[0], /without sound: this browser has no Web Audio/);
   } finally {
@@ -148,8 +148,8 @@ test('a hidden page is silent, and shown again starts with every note off', () =
   out.context = context;
   out.SetHidden(true);
   assert.deepEqual(context.calls, ['suspend']);
-  assert.deepEqual(out.port.sent, []);
+  assert.deepEqual(out.synth.sent, []);
   out.SetHidden(false);
   assert.deepEqual(context.calls, ['suspend', 'resume']);
-  assert.deepEqual(out.port.sent, [-1]);
+  assert.deepEqual(out.synth.sent, [-1]);
 });

@@ -45,7 +45,7 @@ export async function PageSynth(path, rate) {
         soundfont.buffer.slice(soundfont.byteOffset, soundfont.byteOffset + soundfont.byteLength);
     await LoadSoundfont(main, buffer);
     const midi = new MidiOut({});
-    midi.port = main;
+    midi.synth = main;
     function Render(left, right) {
       for (let from = 0; from < left.length; from += 128) {
         const to = Math.min(from + 128, left.length);
