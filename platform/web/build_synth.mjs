@@ -4,7 +4,7 @@
 //   node build_synth.mjs NODE_MODULES OUTPUT
 // Beside OUTPUT it writes OUTPUT.packages: the npm packages in the bundle, NAME VERSION a line,
 // which the notices test holds against packaging/third-party.list.
-// Two changes to what spessasynth_core brings, both for the desktop's sound and the page's size:
+// What the bundle changes in spessasynth_core, for the page's size and the desktop's sound:
 // - its Ogg Vorbis decoder (stb-vorbis, for SF3 soundfonts) is left out for a stub (sf3_stub.js);
 //   the page's soundfont is SF2.
 // - its voices' low-pass filter is the desktop synthesiser's: the soundfont's resonance
