@@ -1,6 +1,6 @@
-// Bundles the page's synthesiser: synth_worklet.js with what it uses of spessasynth_core, and the
-// limiter, into one minified AudioWorklet module. Run by the build (platform/web/CMakeLists.txt)
-// with the npm packages ./build-web installed:
+// Bundles the page's synthesiser: synth_worklet.js with what it uses of spessasynth_core, the room
+// and the limiter, into one minified AudioWorklet module. Run by the build
+// (platform/web/CMakeLists.txt) with the npm packages ./build-web installed:
 //   node build_synth.mjs NODE_MODULES OUTPUT
 // Beside OUTPUT it writes OUTPUT.packages: the npm packages in the bundle, NAME VERSION a line,
 // which the notices test holds against packaging/third-party.list.

@@ -10,14 +10,17 @@
 // Messages that come before the soundfont are played on the synthesiser's defaults, silent.
 //
 // The settings follow the Linux layer's (platform/linux/synth.cpp): no reverb, chorus or other
-// effect inside the synthesiser, 64 voices, and a gain calibrated so that the page plays at the
-// desktop's level (tests/web/web_mix.mjs measures both side by side).
+// effect inside the synthesiser but the small room of our own after it (room.js, the desktop's
+// Room), 64 voices, and a gain calibrated so that the page plays at the desktop's level
+// (tests/web/web_mix.mjs measures both side by side).
 //
 // In Node the tests supply registerProcessor, sampleRate and AudioWorkletProcessor themselves
 // (tests/web/page_synth.mjs) and drive the processor as a worklet would.
 import './limiter.js';
 
 import {SoundBankLoader, SpessaLog, SpessaSynthProcessor} from 'spessasynth_core';
+
+import room from './room.js';
 
 const kSettings = {
   // The Linux layer's FluidSynth plays at a gain of 2.0. For the same soundfont, notes and gain,
@@ -105,6 +108,7 @@ if (typeof registerProcessor === 'function') {
     constructor() {
       super();
       this.synth = CreateSynth(sampleRate);
+      this.room = new room.Room(sampleRate);
       this.port.onmessage = ({data}) => {
         if (typeof data === 'number') {
           Play(this.synth, data);
@@ -126,6 +130,7 @@ if (typeof registerProcessor === 'function') {
       left.fill(0);
       right.fill(0);
       Render(this.synth, left, right);
+      this.room.Process(left, right);
       return true;
     }
   });
