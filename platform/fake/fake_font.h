@@ -25,9 +25,9 @@ void FailDibSections(bool fail);
 // that takes the wrong byte of a pixel gets a different number.
 uint8_t GlyphCoverage(int code, int x, int y);
 
-// The pixels of the last DIB section handed to DeleteObject, as they were then (as stored: 4
-// bytes a pixel, blue, green, red, 0), with its width and height (negative for top-down rows as
-// requested).
+// The pixels of the last DIB section deleted, as ExtTextOutA drew them (as stored: 4 bytes a
+// pixel, blue, green, red, 0; the caller may have converted the bits in place since), with its
+// width and height (negative for top-down rows as requested).
 struct Bitmap {
     int Width = 0;
     int Height = 0;

@@ -34,6 +34,9 @@ struct Fonts {
     bool allSet = false;
     SIZE allSizes{0, 0};
     bool failDibSections = false;
+    // Each bitmap's pixels as ExtTextOutA left them, whatever the program did to the bits since
+    // (the game turns them into texels in place).
+    std::map<const HBITMAP__*, std::vector<uint8_t>> drawn;
     fake::Bitmap lastDeleted;
 };
 
@@ -66,13 +69,21 @@ void ResetFonts() {
     State() = Fonts{};
 }
 
-// The pixels as they are when the program lets go of the bitmap.
+// The pixels as ExtTextOutA left them (a bitmap never drawn into is still all zero).
 void BeforeDeletion(HGDIOBJ object) {
     const HBITMAP__* bitmap = platform_common::LiveBitmap(object);
     if (bitmap == nullptr) return;
-    const size_t bytes = static_cast<size_t>(bitmap->width) * bitmap->height * 4;
-    State().lastDeleted = {bitmap->width, bitmap->topDown ? -bitmap->height : bitmap->height,
-                           std::vector<uint8_t>(bitmap->pixels.data(), bitmap->pixels.data() + bytes)};
+    Fonts& state = State();
+    auto drawn = state.drawn.find(bitmap);
+    std::vector<uint8_t> pixels;
+    if (drawn != state.drawn.end()) {
+        pixels = std::move(drawn->second);
+        state.drawn.erase(drawn);
+    } else {
+        pixels.assign(static_cast<size_t>(bitmap->width) * bitmap->height * 4, 0);
+    }
+    state.lastDeleted = {bitmap->width, bitmap->topDown ? -bitmap->height : bitmap->height,
+                         std::move(pixels)};
 }
 
 }  // namespace platform_fake
@@ -138,9 +149,12 @@ int Advance(HFONT font, uint8_t byte) {
 }
 
 // A rasteriser with colour fringes: red gets the full coverage, green half and blue a quarter,
-// so a reader that takes the wrong byte of a pixel gets a different number.
+// so a reader that takes the wrong byte of a pixel gets a different number. The box is the one
+// ETO_OPAQUE fills for the character, so keeping it whole keeps all that ExtTextOutA drew.
 void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64_t y,
                    COLORREF text) {
+    std::vector<uint8_t>& drawn = platform_fake::State().drawn[&bitmap];
+    drawn.resize(static_cast<size_t>(bitmap.width) * bitmap.height * 4);
     const int64_t width = Advance(font, byte), height = CellHeight(font);
     for (int64_t row = std::max<int64_t>(0, -y); row < height && y + row < bitmap.height; ++row) {
         for (int64_t col = std::max<int64_t>(0, -x); col < width && x + col < bitmap.width;
@@ -150,6 +164,7 @@ void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64
             p[0] = platform_fake::Blend(p[0], Channel(text, 16), c / 4);
             p[1] = platform_fake::Blend(p[1], Channel(text, 8), c / 2);
             p[2] = platform_fake::Blend(p[2], Channel(text, 0), c);
+            std::copy(p, p + 4, drawn.begin() + (p - bitmap.pixels.data()));
         }
     }
 }
