@@ -1,5 +1,5 @@
-// kernel32 module handle and error reporting, for every layer: the one
-// place where a layer keeps why a call failed.
+// kernel32 module handle and error reporting, for every layer: the one place where a layer keeps
+// why a call failed.
 //
 // Implemented: GetModuleHandleA (null name only: the program itself), GetLastError,
 // FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM for the codes this layer keeps (free-text

@@ -59,7 +59,8 @@ int Advance(HFONT font, uint8_t byte);
 void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64_t y,
                    COLORREF text);
 
-// ---- For the layer -------------------------------------------------------------------------------
+// ---- For the layer
+// -------------------------------------------------------------------------------
 
 // The live DIB section a handle points at, or null.
 HBITMAP LiveBitmap(HGDIOBJ object);

@@ -1,6 +1,6 @@
-// user32 for every layer: the class registry, the creation handshake,
-// DestroyWindow, the user-data slot, IsWindow, DefWindowProcA. Making, showing, sizing and freeing
-// windows is the layer's (its window.cpp).
+// user32 for every layer: the class registry, the creation handshake, DestroyWindow, the user-data
+// slot, IsWindow, DefWindowProcA. Making, showing, sizing and freeing windows is the layer's (its
+// window.cpp).
 //
 // Implemented: RegisterClassExA / UnregisterClassA (names compared case-insensitively; the
 // built-in class "static", whose procedure is DefWindowProcA, can be neither registered again nor

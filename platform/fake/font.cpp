@@ -157,8 +157,7 @@ void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64
     drawn.resize(static_cast<size_t>(bitmap.width) * bitmap.height * 4);
     const int64_t width = Advance(font, byte), height = CellHeight(font);
     for (int64_t row = std::max<int64_t>(0, -y); row < height && y + row < bitmap.height; ++row) {
-        for (int64_t col = std::max<int64_t>(0, -x); col < width && x + col < bitmap.width;
-             ++col) {
+        for (int64_t col = std::max<int64_t>(0, -x); col < width && x + col < bitmap.width; ++col) {
             uint8_t* p = Pixel(bitmap, x + col, y + row);
             const int c = fake::GlyphCoverage(byte, static_cast<int>(col), static_cast<int>(row));
             p[0] = platform_fake::Blend(p[0], Channel(text, 16), c / 4);
@@ -183,11 +182,11 @@ HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation,
     font->face = faceName != nullptr ? faceName : "";
     HFONT created = font.get();
     Observe([&] {
-        return ObservedCall{"CreateFontA",
-                            {height, width, escapement, orientation, weight, italic, underline,
-                             strikeOut, charSet, outPrecision, clipPrecision, quality,
-                             pitchAndFamily, Id(created)},
-                            font->face};
+        return ObservedCall{
+            "CreateFontA",
+            {height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+             outPrecision, clipPrecision, quality, pitchAndFamily, Id(created)},
+            font->face};
     });
     State().fonts.push_back(std::move(font));
     return created;

@@ -2,6 +2,7 @@
 // GetDC / ReleaseDC and the pixel format are platform/common/gl_context.cpp's. Every call is
 // logged with its arguments.
 #include "platform/common/gl_context.h"
+
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_platform.h"
 

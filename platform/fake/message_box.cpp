@@ -7,10 +7,10 @@ using namespace platform_fake;
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     Observe([&] {
-        return ObservedCall{"MessageBoxA",
-                            {Id(owner), type},
-                            std::string(caption != nullptr ? caption : "") + "|" +
-                                (text != nullptr ? text : "")};
+        return ObservedCall{
+            "MessageBoxA",
+            {Id(owner), type},
+            std::string(caption != nullptr ? caption : "") + "|" + (text != nullptr ? text : "")};
     });
     return 1;
 }

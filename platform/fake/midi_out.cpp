@@ -50,10 +50,10 @@ using namespace platform_fake;
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                             DWORD_PTR instance, DWORD flags) {
     Observe([&] {
-        return ObservedCall{"midiOutOpen",
-                            {deviceId, static_cast<int64_t>(callback),
-                             static_cast<int64_t>(instance), flags},
-                            {}};
+        return ObservedCall{
+            "midiOutOpen",
+            {deviceId, static_cast<int64_t>(callback), static_cast<int64_t>(instance), flags},
+            {}};
     });
     auto& state = fake::State();
     if (state.failOpen != MMSYSERR_NOERROR) {
@@ -74,7 +74,9 @@ MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
 }
 
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
-    Observe([&] { return ObservedCall{"midiOutShortMsg", {Id(handle), static_cast<int64_t>(message)}, {}}; });
+    Observe([&] {
+        return ObservedCall{"midiOutShortMsg", {Id(handle), static_cast<int64_t>(message)}, {}};
+    });
     if (!fake::IsOpen(handle)) return MMSYSERR_INVALHANDLE;
     if (fake::Recording()) fake::State().messages.push_back(message);
     return MMSYSERR_NOERROR;
