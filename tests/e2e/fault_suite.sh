@@ -246,7 +246,7 @@ row "an audio driver that cannot open" "plays silent, notice once, close: exit 0
 case_soundfont_shortened() {
     cp "$OWN_SOUNDS/plumvane.sf2" "$WORK/shortened.sf2" || { GOT="no soundfont to copy"; return 1; }
     run_game PLUMVANE_SOUNDFONT="$WORK/shortened.sf2"
-    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    caption_shows_rate 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
     sleep 1
     truncate -s -1 "$WORK/shortened.sf2"
     sleep 5
