@@ -38,6 +38,13 @@ const kEffectFrames = mix.rate * 15 / 100;  // 150 ms
 const kLengthWindow = Math.floor(mix.rate / 200);
 const kLengthTolerance = 2 * kLengthWindow;
 const kLengthShare = 0.95;
+// The desktop's synthesiser renders in blocks of this many frames and starts what a message asks
+// for at the next block: each step's messages take effect at the first multiple of 64 frames at or
+// after the step's start, up to 1.5 ms late. The page is given them at the same frames, so that
+// both start each note on the same frame. Otherwise notes that overlap (the bass's octave leaps,
+// the old note releasing under the new) sum in another phase, a steady 0.5-1.3 dB apart for the
+// 100 ms they share, which moves the end of a legato note's body by 15 ms on envelopes that agree.
+const kDesktopBlock = 64;
 const page = await PageSynth(synthPath, mix.rate);
 
 // A stream's messages, with the note-ons of every channel but `only` left out when it is given.
@@ -53,8 +60,14 @@ async function RenderPage(stream, only = null) {
   const frames = stream.steps * mix.stepFrames;
   const left = new Float32Array(frames), right = new Float32Array(frames);
   const events = Messages(stream, only);
+  let rendered = 0;
+  const RenderTo = (to) => {
+    synth.Render(left.subarray(rendered, to), right.subarray(rendered, to));
+    rendered = to;
+  };
   let next = 0;
   for (let step = 0; step < stream.steps; ++step) {
+    RenderTo(Math.min(frames, Math.ceil(step * mix.stepFrames / kDesktopBlock) * kDesktopBlock));
     for (; next < events.length && events[next][0] === step; ++next) {
       const message = events[next][1];
       if (message < 0)
@@ -62,9 +75,8 @@ async function RenderPage(stream, only = null) {
       else
         synth.midi.Send(message);
     }
-    const from = step * mix.stepFrames, to = from + mix.stepFrames;
-    synth.Render(left.subarray(from, to), right.subarray(from, to));
   }
+  RenderTo(frames);
   const limited = [left.slice(), right.slice()];
   new Limiter(mix.rate).Process(limited[0], limited[1]);
   return {raw: [left, right], limited};
