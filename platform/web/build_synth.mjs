@@ -16,6 +16,12 @@
 // - a note-off releases every voice of its key on its channel, and a note is heard for 10 ms at
 //   least, as on the desktop. As published, a note-off paired with note-ons by count, so that a
 //   key struck again before its note-off (the song does) left a note ringing for seconds.
+// - a note-on releases the voices its key still holds on its channel, as the desktop's does. As
+//   published, they played on to their own note-off: a flap on a key the melody held left the
+//   melody's note at full level under it, up to 11 dB over the desktop's for the rest of the note.
+// - a voice cut by another of its exclusive class (the open hi-hat by the closed one) falls as on
+//   the desktop: released after 10 ms at least, over a release of -200 timecents. As published
+//   it held 70 ms and then fell over -2320, 1 dB under the desktop's where the two meet.
 // The output depends on nothing but these files and the packages' versions in the lock file.
 import {readFileSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -65,6 +71,26 @@ const kChanges = [
     what: 'a note-off releasing every voice of its key',
     published: 'v.midiNote === midiNote && v.noteID === noteID && !v.isInRelease',
     desktop: 'v.midiNote === midiNote && !v.isInRelease',
+  },
+  {
+    what: 'a note-on releasing the voices of its key',
+    published:
+        'if ((this._systemParameters.monophonicRetrigger ?? this.synthCore.systemParameters.monophonicRetrigger) || this._midiParameters.assignMode === 0) this.killNote(midiNote);',
+    desktop:
+        `if ((this._systemParameters.monophonicRetrigger ?? this.synthCore.systemParameters.monophonicRetrigger) || this._midiParameters.assignMode === 0) this.killNote(midiNote);
+	else if (this._voiceCount > 0) {
+		for (const v of this.synthCore.voices) if (v.channel === this.channel && v.isActive && v.midiNote === midiNote && !v.isInRelease) v.releaseVoice(this.synthCore.currentTime);
+	}`,
+  },
+  {
+    what: 'the exclusive class\'s release',
+    published: 'const EXCLUSIVE_CUTOFF_TIME = -2320;',
+    desktop: 'const EXCLUSIVE_CUTOFF_TIME = -200;',
+  },
+  {
+    what: 'the exclusive class\'s shortest note',
+    published: 'const MIN_EXCLUSIVE_LENGTH = .07;',
+    desktop: 'const MIN_EXCLUSIVE_LENGTH = .01;',
   },
 ];
 

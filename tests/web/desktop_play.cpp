@@ -1,7 +1,8 @@
 // desktop_play: plays MIDI through the Linux layer's own MIDI out, opened offline (the soundfont
-// choice, settings and synthesiser the game has), and writes what the synthesiser gave, before
-// the limiter, as raw interleaved float stereo: the desktop's side of the comparison in
-// web_mix.mjs, which plays the same messages through the page's synthesiser.
+// choice, settings and synthesiser the game has), and writes what the synthesiser and the room
+// gave, before the limiter, as raw interleaved float stereo: the desktop's side of the comparison
+// in web_mix.mjs, which plays the same messages through the page's synthesiser, whose output has
+// the room in it too.
 //   desktop_play RATE STEP_FRAMES STEPS OUTPUT < MESSAGES
 // MESSAGES: one "STEP MESSAGE" a line, steps in order; MESSAGE is a packed short message, or -1
 // for a reset. Each step's messages are sent before its frames are rendered.
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/linux/midi_out.h"
+#include "platform/linux/synth.h"
 #include "platform/win32.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<float> raw(2 * size_t(stepFrames)), heard(raw.size());
+    // The layer hands out its synthesiser's output before its room; the room is added here as
+    // the layer adds it, to a copy, so that the limiter is all that is left out.
+    Room room(rate);
     long step = 0;
     long long message = 0;
     bool pending = std::scanf("%ld %lld", &step, &message) == 2;
@@ -49,6 +54,7 @@ int main(int argc, char** argv) {
         }
         float lowestGain = 1;
         RenderMidiOut(out, stepFrames, raw.data(), heard.data(), lowestGain);
+        room.Process(raw.data(), stepFrames);
         std::fwrite(raw.data(), sizeof(float), raw.size(), file);
     }
     midiOutClose(out);

@@ -8,7 +8,9 @@
 //   a second at rest;
 // - beside the desktop: the loudness at rest, and each effect's own level, within 1 dB;
 // - part by part (melody, countermelody, bass, drums, each alone): the level within 1 dB, and
-//   each note as long on the page as on the desktop, within kLengthTolerance.
+//   each note as long on the page as on the desktop, within kLengthTolerance;
+// - notes alone and notes that meet (each drum, the pitched instruments, the effects, a key
+//   struck again, a hi-hat cut by another): within 1 dB of the desktop every 20 ms.
 //   node web_mix.mjs STREAM_JSON SOUNDFONT SYNTH_JS DESKTOP_PLAY WORK_PREFIX
 // STREAM_JSON is what `mix --stream` wrote, rendered on the desktop from the same soundfont.
 import {execFileSync} from 'node:child_process';
@@ -38,6 +40,13 @@ const kEffectFrames = mix.rate * 15 / 100;  // 150 ms
 const kLengthWindow = Math.floor(mix.rate / 200);
 const kLengthTolerance = 2 * kLengthWindow;
 const kLengthShare = 0.95;
+// The desktop's synthesiser renders in blocks of this many frames and starts what a message asks
+// for at the next block: each step's messages take effect at the first multiple of 64 frames at or
+// after the step's start, up to 1.5 ms late. The page is given them at the same frames, so that
+// both start each note on the same frame. Otherwise notes that overlap (the bass's octave leaps,
+// the old note releasing under the new) sum in another phase, a steady 0.5-1.3 dB apart for the
+// 100 ms they share, which moves the end of a legato note's body by 15 ms on envelopes that agree.
+const kDesktopBlock = 64;
 const page = await PageSynth(synthPath, mix.rate);
 
 // A stream's messages, with the note-ons of every channel but `only` left out when it is given.
@@ -53,8 +62,14 @@ async function RenderPage(stream, only = null) {
   const frames = stream.steps * mix.stepFrames;
   const left = new Float32Array(frames), right = new Float32Array(frames);
   const events = Messages(stream, only);
+  let rendered = 0;
+  const RenderTo = (to) => {
+    synth.Render(left.subarray(rendered, to), right.subarray(rendered, to));
+    rendered = to;
+  };
   let next = 0;
   for (let step = 0; step < stream.steps; ++step) {
+    RenderTo(Math.min(frames, Math.ceil(step * mix.stepFrames / kDesktopBlock) * kDesktopBlock));
     for (; next < events.length && events[next][0] === step; ++next) {
       const message = events[next][1];
       if (message < 0)
@@ -62,9 +77,8 @@ async function RenderPage(stream, only = null) {
       else
         synth.midi.Send(message);
     }
-    const from = step * mix.stepFrames, to = from + mix.stepFrames;
-    synth.Render(left.subarray(from, to), right.subarray(from, to));
   }
+  RenderTo(frames);
   const limited = [left.slice(), right.slice()];
   new Limiter(mix.rate).Process(limited[0], limited[1]);
   return {raw: [left, right], limited};
@@ -233,6 +247,86 @@ for (const [part, channel] of kParts) {
       `the ${part}'s ${pageNotes.length} notes: ${off} differ in length by more than ` +
           `${ms(kLengthTolerance)} ms (the most ${ms(worst)} ms, at ${
               (worstAt / mix.rate).toFixed(2)} s)`);
+}
+
+// ---- Notes alone: the envelopes, window by window -----------------------------------------------
+// A note, or two that meet, as the song and the game play them, through both: every 20 ms the
+// page within kEnvelopeDb of the desktop, while the desktop is within 40 dB of its loudest. This
+// reads the envelopes themselves (hold, decay, a looped tail, release after the note-off, a voice
+// cut short) where the part-by-part lengths read only where a note's body ends.
+const kEnvelopeWindow = mix.rate / 50;
+const kEnvelopeDb = 1;
+const kEnvelopeRange = 40;
+const Note = (status, key, velocity) => status | key << 8 | velocity << 16;
+const Program = (channel, program) => 0xc0 | channel | program << 8;
+const kSixteenth = 24;  // steps: a sixteenth of the song at rest, where it ends its drum hits
+const Hit = (key, velocity) => [[0, Note(0x99, key, velocity)], [kSixteenth, Note(0x89, key, 64)]];
+// The game's effect notes go on the melody's channel, between program changes (mix --stream).
+const Effect = (step, program, key, velocity) => [
+    [step, Program(0, program)], [step, Note(0x90, key, velocity)], [step, Program(0, 26)]];
+const kNotes = [
+  ['the kick', 3, Hit(36, 50)],
+  ['the side stick', 3, Hit(37, 48)],
+  ['the snare', 3, Hit(38, 36)],
+  ['the closed hi-hat', 3, Hit(42, 44)],
+  ['the pedal hi-hat', 3, Hit(44, 40)],
+  ['the open hi-hat', 3, Hit(46, 28)],
+  ['the crash cymbal', 8, Hit(49, 52)],
+  ['the ride cymbal', 4, Hit(51, 50)],
+  [
+    'the open hi-hat closed by the closed one a sixteenth on', 3,
+    [...Hit(46, 28), [kSixteenth, Note(0x99, 42, 44)], [2 * kSixteenth, Note(0x89, 42, 64)]]
+  ],
+  [
+    'the open hi-hat closed by the closed one 30 ms on', 3,
+    [...Hit(46, 28), [3, Note(0x99, 42, 44)], [kSixteenth, Note(0x89, 42, 64)]]
+  ],
+  ['the piano low (E2), held a beat', 3, [[0, Note(0x92, 40, 70)], [96, Note(0x82, 40, 64)]]],
+  ['the piano high (F5), held a beat', 3, [[0, Note(0x91, 77, 60)], [96, Note(0x81, 77, 64)]]],
+  [
+    'the guitar (G4), held a beat', 3,
+    [[0, Program(0, 26)], [0, Note(0x90, 55, 60)], [96, Note(0x80, 55, 64)]]
+  ],
+  [
+    'a piano key struck again before its note-off', 3,
+    [[0, Note(0x91, 60, 60)], [24, Note(0x91, 60, 60)], [48, Note(0x81, 60, 64)]]
+  ],
+  ['the flap', 3, Effect(0, 120, 63, 100)],
+  ['the crash', 4, Effect(0, 127, 54, 85)],
+  ['the round start', 4, Effect(0, 123, 53, 80)],
+  [
+    'a flap on a key the melody holds', 3,
+    [
+      [0, Program(0, 26)], [0, Note(0x90, 74, 60)], ...Effect(10, 120, 74, 100),
+      [48, Note(0x80, 74, 64)]
+    ]
+  ],
+  [
+    'the melody striking the key a flap rings on', 3,
+    [...Effect(0, 120, 63, 100), [10, Note(0x90, 63, 60)], [58, Note(0x80, 63, 64)]]
+  ],
+];
+for (const [what, seconds, events] of kNotes) {
+  const stream = {steps: seconds * 100, events: events.slice().sort((a, b) => a[0] - b[0])};
+  const levels = (sound) => {
+    const out = [];
+    for (let at = 0; at + kEnvelopeWindow <= sound[0].length; at += kEnvelopeWindow) {
+      out.push(Db(Rms(sound, at, at + kEnvelopeWindow)));
+    }
+    return out;
+  };
+  const onPage = levels((await RenderPage(stream)).raw), onDesktop = levels(RenderDesktop(stream));
+  const floor = Math.max(...onDesktop) - kEnvelopeRange;
+  let worst = 0, worstAt = 0;
+  onDesktop.forEach((desktop, w) => {
+    const apart = onPage[w] - desktop;
+    if (desktop >= floor && Math.abs(apart) > Math.abs(worst)) [worst, worstAt] = [apart, w];
+  });
+  Check(
+      Math.abs(worst) <= kEnvelopeDb,
+      `${what}: every 20 ms within ${kEnvelopeDb} dB of the desktop (the most ` +
+          `${worst >= 0 ? '+' : ''}${worst.toFixed(1)} dB, at ${
+              (worstAt * kEnvelopeWindow / mix.rate).toFixed(2)} s)`);
 }
 
 console.log(failures ? `web mix: ${failures} figure(s) missed` : 'web mix: every figure holds');
