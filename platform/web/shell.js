@@ -5,7 +5,8 @@
 // The canvas is always the largest box of the game's shape inside the visible viewport, centred,
 // with its drawing buffer in device pixels: the game sees a resized window, never a stretched one.
 // The lines (how to play, the version, reports) sit under the canvas where there is room, and
-// over its bottom edge where there is not (a phone held sideways), until the first flap.
+// over its bottom edge where there is not (a phone held sideways), until the first flap: from
+// then on nothing of the page lies over the game. A game that cannot play says why in one line.
 var PlumvaneShell = (function() {
   'use strict';
 
@@ -126,16 +127,31 @@ var PlumvaneShell = (function() {
   // the page has fetched the synthesiser (or failed to), so that its files come from the HTTP
   // cache rather than over the network a second time. A published new version is looked for
   // now, not whenever the browser gets round to it: the next visit plays it.
+  // An update check that fails (no network, the server gone) changes nothing: the game plays
+  // from its cache, and the next visit looks again.
   function Install() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js')
-        .then((registration) => registration.update())
-        .catch((error) => console.log('Plumvane will not play offline: ' + error.message));
+    navigator.serviceWorker.register('sw.js').then(
+        (registration) => registration.update().catch(() => {}),
+        (error) => console.log('Plumvane will not play offline: ' + error.message));
   }
 
   // The game has taken its first input: the lines that cover the canvas give way.
   function Playing() {
-    document.body.classList.add('playing');
+    if (!Stopped()) document.body.classList.add('playing');
+  }
+
+  // Nothing can play (no WebGL, the program stopped): the one line says why, in place of the
+  // invitation to play.
+  function Stop(text) {
+    const body = document.body;
+    body.classList.remove('playing');
+    body.classList.add('stopped');
+    Report(text);
+  }
+
+  function Stopped() {
+    return document.body.classList.contains('stopped');
   }
 
   // Calls listener(width, height) with the drawing buffer's size after each change.
@@ -152,7 +168,7 @@ var PlumvaneShell = (function() {
   // The page loads this after the elements it arranges.
   if (typeof document === 'object') Start();
 
-  return {Fit, Install, Layout, OnResize, Playing, Report, kWidth, kHeight};
+  return {Fit, Install, Layout, OnResize, Playing, Report, Stop, Stopped, kWidth, kHeight};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = PlumvaneShell;
