@@ -31,6 +31,7 @@ var PlumvaneShell = (function() {
   const listeners = [];
   let canvas = null;
   let bar = null;
+  let button = null;
 
   // The visible part of the page: the visual viewport where the browser has one (it shrinks for
   // an on-screen keyboard or a pinch), else the window.
@@ -67,6 +68,15 @@ var PlumvaneShell = (function() {
       document.body.classList.toggle('tight', !fits);
       bar.style.top =
           (fits ? top + box.cssHeight : view.top + view.height - bar.offsetHeight) + 'px';
+    }
+    if (button !== null) {
+      // Over the canvas where the letterbox has no room for it: then, like the lines, it gives
+      // way at the first flap.
+      const edge = button.getBoundingClientRect();
+      document.body.classList.toggle(
+          'crowded',
+          edge.width > 0 && edge.left < left + box.cssWidth && edge.right > left &&
+              edge.top < top + box.cssHeight && edge.bottom > top);
     }
     if (resized) listeners.forEach((listener) => listener(box.pixelWidth, box.pixelHeight));
   }
@@ -107,16 +117,15 @@ var PlumvaneShell = (function() {
       window.visualViewport.addEventListener('scroll', Layout);
     }
     WatchRatio();
-    const button = document.getElementById('fullscreen');
-    if (button !== null) {
-      if (document.fullscreenEnabled) {
-        button.hidden = false;
-        button.addEventListener('click', () => {
-          // Without the focus, the space bar flaps rather than pressing the button again.
-          button.blur();
-          ToggleFullscreen();
-        });
-      }
+    const offered = document.getElementById('fullscreen');
+    if (offered !== null && document.fullscreenEnabled) {
+      button = offered;
+      button.hidden = false;
+      button.addEventListener('click', () => {
+        // Without the focus, the space bar flaps rather than pressing the button again.
+        button.blur();
+        ToggleFullscreen();
+      });
     }
     Layout();
     // Keys reach the game without a click first, even in a game host's frame.

@@ -92,9 +92,11 @@ export function Thaw() {
 
 // Sets a screenshot of the page (PNG, base64) against the drawing Freeze kept: the rows of the
 // canvas's box on screen that differ from it in more than 2% of their pixels, which is where
-// something of the page lies over the game. Each screen pixel is compared with the drawing's
-// nearest pixels (a 3 x 3 neighbourhood), so that the canvas's placement at a fraction of a
-// pixel does not count; a band of the page's colour, or its text, lies well outside them.
+// something of the page lies over the game. An engine may put the canvas a pixel or two from
+// where its box says (Chromium snaps it to whole CSS pixels): the drawing is first placed where
+// it matches best, within 3 device pixels. Each screen pixel is then held to the span of its
+// 3 x 3 neighbours in the drawing, which a canvas placed at a fraction of a pixel blends; a band
+// of the page's colour, or its text, lies well outside it.
 export async function Covered(png) {
   const still = window.plumvaneStill;
   if (!still) throw new Error('no drawing kept (Freeze first)');
@@ -108,39 +110,56 @@ export async function Covered(png) {
   const shot = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
   const scale = bitmap.width / window.innerWidth;
   const box = document.getElementById('canvas').getBoundingClientRect();
-  const x0 = Math.ceil(box.left * scale) + 1, x1 = Math.floor(box.right * scale) - 1;
-  const y0 = Math.ceil(box.top * scale) + 1, y1 = Math.min(bitmap.height, Math.floor(box.bottom * scale) - 1);
   const toX = still.width / (box.width * scale), toY = still.height / (box.height * scale);
+  const x0 = Math.max(0, Math.ceil(box.left * scale) + 4);
+  const x1 = Math.min(bitmap.width, Math.floor(box.right * scale) - 4);
+  const y0 = Math.max(0, Math.ceil(box.top * scale) + 4);
+  const y1 = Math.min(bitmap.height, Math.floor(box.bottom * scale) - 4);
+  const Excess = (x, y, shiftX, shiftY) => {
+    const sx = Math.floor((x + 0.5 - box.left * scale - shiftX) * toX);
+    const sy = Math.floor((y + 0.5 - box.top * scale - shiftY) * toY);
+    const i = (y * bitmap.width + x) * 4;
+    let excess = 0;
+    for (let c = 0; c < 3; ++c) {
+      let low = 255, high = 0;
+      for (let dy = -1; dy <= 1; ++dy) {
+        const yy = Math.min(still.height - 1, Math.max(0, sy + dy));
+        for (let dx = -1; dx <= 1; ++dx) {
+          const xx = Math.min(still.width - 1, Math.max(0, sx + dx));
+          const value = still.pixels[(yy * still.width + xx) * 4 + c];
+          low = Math.min(low, value);
+          high = Math.max(high, value);
+        }
+      }
+      excess = Math.max(excess, low - shot[i + c], shot[i + c] - high);
+    }
+    return excess;
+  };
+  let shift = [0, 0], fewest = Infinity;
+  for (let shiftY = -3; shiftY <= 3; ++shiftY) {
+    for (let shiftX = -3; shiftX <= 3; ++shiftX) {
+      let bad = 0;
+      for (let y = y0; y < y1; y += 5) {
+        for (let x = x0; x < x1; x += 5) {
+          if (Excess(x, y, shiftX, shiftY) > 24) ++bad;
+        }
+      }
+      if (bad < fewest) {
+        fewest = bad;
+        shift = [shiftX, shiftY];
+      }
+    }
+  }
   const rows = [];
   let differing = 0;
   for (let y = y0; y < y1; ++y) {
-    const sy = Math.floor((y + 0.5 - box.top * scale) * toY);
     let bad = 0;
     for (let x = x0; x < x1; ++x) {
-      const sx = Math.floor((x + 0.5 - box.left * scale) * toX);
-      const i = (y * bitmap.width + x) * 4;
-      // Outside what its neighbours in the drawing span, channel by channel: placed at a
-      // fraction of a pixel, a screen pixel blends those around it and never leaves that span.
-      let excess = 0;
-      for (let c = 0; c < 3; ++c) {
-        let low = 255, high = 0;
-        for (let dy = -1; dy <= 1; ++dy) {
-          const yy = Math.min(still.height - 1, Math.max(0, sy + dy));
-          for (let dx = -1; dx <= 1; ++dx) {
-            const xx = Math.min(still.width - 1, Math.max(0, sx + dx));
-            const value = still.pixels[(yy * still.width + xx) * 4 + c];
-            low = Math.min(low, value);
-            high = Math.max(high, value);
-          }
-        }
-        excess = Math.max(excess, low - shot[i + c], shot[i + c] - high);
-      }
-      if (excess > 24) ++bad;
+      if (Excess(x, y, shift[0], shift[1]) > 24) ++bad;
     }
     differing += bad;
     if (bad > 0.02 * (x1 - x0)) rows.push(Math.floor(y / scale));
   }
-  const area = Math.max(1, (x1 - x0) * (y1 - y0));
   // In CSS pixels: the rows covered, first to last, and the share of the box that differs.
   const spans = [];
   for (const row of rows) {
@@ -150,7 +169,12 @@ export async function Covered(png) {
     else
       spans.push([row, row]);
   }
-  return {spans, share: differing / area, box: [box.left, box.top, box.width, box.height]};
+  return {
+    spans,
+    share: differing / Math.max(1, (x1 - x0) * (y1 - y0)),
+    shift,
+    box: [box.left, box.top, box.width, box.height],
+  };
 }
 
 // The share of the canvas's four corners that show the sky, from a screenshot (PNG, base64).

@@ -50,8 +50,8 @@ function Skip(text, why) {
 // ---- Sites: a folder served on its own origin ---------------------------------------------------
 
 // Serves the folder; `preloads` run in each page before the page's own scripts: through the
-// engine where it can, else put into index.html by the server, after the console's keeper. The server's failed answers and
-// how often it sent each file whole (not a 304) are kept.
+// engine where it can, else put into index.html by the server, after the console's keeper. The
+// server's failed answers and how often it sent each file whole (not a 304) are kept.
 async function Site(engine, folder, preloads, port = 0) {
   const server = await Serve(folder, port);
   const site = {server, preloads, failures: [], sentWhole: new Map()};
@@ -69,9 +69,12 @@ async function Site(engine, folder, preloads, port = 0) {
     server.prependListener('request', (request, response) => {
       const path = new URL(request.url, site.url).pathname;
       if (path !== '/' && path !== '/index.html') return served(request, response);
-      const scripts = [ConsoleHook, ...preloads].map((fn) => `<script>(${fn})();</script>`).join('');
-      const page = readFileSync(join(folder, 'index.html'), 'utf8').replace('<head>', `<head>${scripts}`);
-      response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-cache'});
+      const scripts =
+          [ConsoleHook, ...preloads].map((fn) => `<script>(${fn})();</script>`).join('');
+      const page =
+          readFileSync(join(folder, 'index.html'), 'utf8').replace('<head>', `<head>${scripts}`);
+      response.writeHead(
+          200, {'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-cache'});
       response.end(page);
     });
   }
@@ -157,8 +160,16 @@ const Bytes = (page) => page.Evaluate(() => {
 
 // ---- Screens ------------------------------------------------------------------------------------
 
-const kDesktop = {width: 1280, height: 900};
-const kPhone = {width: 390, height: 844, scale: 3, phone: true};
+const kDesktop = {
+  width: 1280,
+  height: 900
+};
+const kPhone = {
+  width: 390,
+  height: 844,
+  scale: 3,
+  phone: true
+};
 // The desktop page goes through these, then the phone's is turned. `tight`: the lines do not
 // fit under the canvas and lie over its bottom edge until the first flap.
 const kLayouts = [
@@ -168,7 +179,12 @@ const kLayouts = [
   // Narrow and tall, yet no phone to turn.
   {name: 'tall-window', device: 'desktop', viewport: {width: 600, height: 900}, hint: false},
   {name: 'upright-phone', device: 'phone', viewport: kPhone, hint: true},
-  {name: 'sideways-phone', device: 'phone', viewport: {...kPhone, width: 844, height: 390}, tight: true},
+  {
+    name: 'sideways-phone',
+    device: 'phone',
+    viewport: {...kPhone, width: 844, height: 390},
+    tight: true
+  },
 ];
 
 // The canvas in the page: its box, its drawing buffer, the viewport the game last set, the
@@ -189,11 +205,13 @@ const Layout = (page) => page.Evaluate(() => {
 
 // `playing`: the pipes may be in the corners.
 async function CheckLayout(page, engine, layout, playing = false) {
-  // The game draws at the new size within a few frames of the change.
+  // The page fits the canvas to the new size, and the game draws at it, within a few frames.
   await page.Until(() => {
     const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
     const set = Module.plumvaneGl && Module.plumvaneGl.kept.viewport;
-    return set && set[2] === canvas.width && set[3] === canvas.height;
+    return Math.min(innerWidth - box.width, innerHeight - box.height) <= 1 && set &&
+        set[2] === canvas.width && set[3] === canvas.height;
   }, 5000);
   const got = await Layout(page);
   const {box, view} = got;
@@ -215,7 +233,8 @@ async function CheckLayout(page, engine, layout, playing = false) {
   }
   // Where the engine emulates no touch screen the page rightly sees none.
   const hint = Boolean(layout.hint) && !engine.lacks.touch;
-  if (got.hint !== hint) problems.push(`the turn-your-phone line ${got.hint ? 'shows' : 'is missing'}`);
+  if (got.hint !== hint)
+    problems.push(`the turn-your-phone line ${got.hint ? 'shows' : 'is missing'}`);
   if (!playing) {
     const png = await Shot(page, `layout-${layout.name}`);
     if ((await page.Evaluate(SkyCorners, png, SKY)) < 1)
@@ -235,15 +254,20 @@ async function CheckClear(page, what, name) {
       covered.spans.length === 0,
       `${what}: nothing of the page over the game` +
           (covered.spans.length ? ` (covered rows ${Spans(covered.spans)} of the canvas at ` +
-                                      `${covered.box.map(Math.round).join(', ')})` :
+                   `${covered.box.map(Math.round).join(', ')})` :
                                   ''));
 }
 
 // ---- The cases, in each engine ----------------------------------------------------------------
 
 async function RunEngine(engine) {
-  const main = await Site(engine, join(buildDir, 'site'), [WatchFrames]);
-  const sites = [main];
+  // The desktop's page and the phone's each on an origin of its own: an engine whose console
+  // lines name only their origin tells them apart.
+  const bySite = {
+    desktop: await Site(engine, join(buildDir, 'site'), [WatchFrames]),
+    phone: await Site(engine, join(buildDir, 'site'), [WatchFrames]),
+  };
+  const sites = Object.values(bySite);
   const pages = {};
   try {
     // ---- Every screen, and the first flap on each device --------------------------------------
@@ -252,7 +276,7 @@ async function RunEngine(engine) {
       let page = pages[layout.device];
       if (page === undefined) {
         page = pages[layout.device] = await engine.Open(layout.viewport);
-        await Visit(page, main);
+        await Visit(page, bySite[layout.device]);
         if (!Check(await Playing(page), `${layout.device}: the game draws`)) return;
       } else {
         await page.Front();
@@ -264,7 +288,9 @@ async function RunEngine(engine) {
         const covered = await Overlay(page, `lines-${layout.name}`);
         Check(
             covered.spans.length > 0,
-            `${layout.name}: before the first flap the lines lie over the game, and the screenshot ` +
+            `${
+                layout
+                    .name}: before the first flap the lines lie over the game, and the screenshot ` +
                 `shows them (rows ${Spans(covered.spans)})`);
       }
     }
@@ -335,7 +361,8 @@ async function RunEngine(engine) {
         'after a lost and restored WebGL context the game goes on drawing');
 
     for (const [device, page] of Object.entries(pages)) {
-      const complaints = await Complaints(page, main);
+      // The context lost on purpose above, which Firefox notes.
+      const complaints = await Complaints(page, bySite[device], /WebGL context was lost/);
       Check(
           complaints.length === 0,
           `${device}: nothing on any console, worklets included` +
@@ -346,7 +373,9 @@ async function RunEngine(engine) {
 
     {
       const folder = mkdtempSync(join(tmpdir(), 'plumvane-silent-'));
-      cpSync(join(buildDir, 'site'), folder, {recursive: true, filter: (path) => !/\.sf[23]$/.test(path)});
+      cpSync(
+          join(buildDir, 'site'), folder,
+          {recursive: true, filter: (path) => !/\.sf[23]$/.test(path)});
       const silent = await Site(engine, folder, [WatchFrames, FakeGamepad]);
       sites.push(silent);
       const page = await engine.Open(kDesktop);
@@ -413,19 +442,26 @@ async function RunEngine(engine) {
 
     {
       const page = pages.phone;
+      const main = bySite.phone;
       await page.Front();
       const cached = await page.Evaluate(async () => {
         await navigator.serviceWorker.ready;
         const names = await caches.keys();
         return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0;
       });
-      const soundfontSent = [...main.sentWhole]
-                                .filter(([path]) => /\.sf[23]$/.test(path))
-                                .reduce((total, [, count]) => total + count, 0);
-      Check(
-          soundfontSent <= Object.keys(pages).length,
-          `the soundfont was sent ${soundfontSent} times to ${Object.keys(pages).length} pages ` +
-              'and the service worker: the service worker took it from the browser\'s cache');
+      const soundfontSent = sites.reduce(
+          (total, site) => total +
+              [...site.sentWhole]
+                  .filter(([path]) => /\.sf[23]$/.test(path))
+                  .reduce((sum, [, count]) => sum + count, 0),
+          0);
+      const sent =
+          `the soundfont was sent ${soundfontSent} times to ${Object.keys(pages).length} ` +
+          'pages and their service workers: the service workers took it from the browser\'s cache';
+      if (engine.lacks.sharedCache)
+        Skip(sent, engine.lacks.sharedCache);
+      else
+        Check(soundfontSent <= Object.keys(pages).length, sent);
       // No server: every request the page or its service worker makes fails, as with no network.
       // (The browser's own offline emulation lingers in the service worker after it is lifted.)
       const port = main.server.address().port;
@@ -433,22 +469,26 @@ async function RunEngine(engine) {
       await Complaints(page, main);
       page.console.Clear();
       await page.Reload();
-      const loaded = await Playing(page) && await SoundReady(page);
+      const playing = await Playing(page);
+      const sound = await SoundReady(page);
       const failure = await page.Evaluate(() => Module.plumvaneMidi.failure);
-      const offline = await Shot(page, 'offline');
+      const sky = await page.Evaluate(SkyCorners, await Shot(page, 'offline'), SKY);
       Check(
-          loaded && failure === null && (await page.Evaluate(SkyCorners, offline, SKY)) === 1,
+          playing && sound && failure === null && sky === 1,
           `offline, the second visit plays with its sound (${cached} files kept)` +
-              (failure ? `: ${failure}` : ''));
+              (playing ? '' : ', not drawing') + (sound ? '' : ', no synthesiser within 30 s') +
+              (failure ? `: ${failure}` : '') + (sky === 1 ? '' : ', no sky in the corners'));
       // The service worker's look for a new version fails meanwhile: nothing to tell.
       await Pause(3000);
       await Complaints(page, main);
-      const said = page.console.messages.filter((line) => /offline|ServiceWorker|service worker/i.test(line));
+      const said = page.console.messages.filter(
+          (line) => /offline|ServiceWorker|service worker/i.test(line));
       const complaints = page.console.complaints;
       Check(
           said.length === 0 && complaints.length === 0,
           'offline, nothing said of not playing offline, nor anything else' +
-              (said.length + complaints.length ? `:\n  ${[...said, ...complaints].join('\n  ')}` : ''));
+              (said.length + complaints.length ? `:\n  ${[...said, ...complaints].join('\n  ')}` :
+                                                 ''));
 
       // ---- A new version on the next visit ----------------------------------------------------
 
@@ -470,9 +510,12 @@ async function RunEngine(engine) {
           return names.length === 1 && names[0] === 'plumvane-next';
         }, 60000);
         const names = await page.Evaluate(() => caches.keys());
+        const playing = await Playing(page);
         Check(
-            replaced && await Playing(page),
-            `the next visit after a new version keeps only its cache (${names.join(', ')})`);
+            replaced && playing,
+            `the next visit after a new version keeps only its cache (${names.join(', ')})` +
+                (replaced ? '' : ', not within 60 s') +
+                (playing ? '' : ', and the game is not drawing'));
       } finally {
         rmSync(next, {recursive: true, force: true});
       }

@@ -143,9 +143,19 @@ class WebKitPage {
   // The window's size from the viewport wanted, less MiniBrowser's toolbar and frame.
   async Viewport(viewport) {
     let width = viewport.width, height = viewport.height;
+    let inner = await this.Evaluate(() => [innerWidth, innerHeight]);
     for (let i = 0; i < 3; ++i) {
       await this.Command('POST', '/window/rect', {width, height});
-      const [innerWidth, innerHeight] = await this.Evaluate(() => [innerWidth, innerHeight]);
+      // The page hears of the new size a moment later.
+      for (let wait = 0; wait < 20; ++wait) {
+        await Pause(50);
+        const now = await this.Evaluate(() => [innerWidth, innerHeight]);
+        if (now[0] !== inner[0] || now[1] !== inner[1]) {
+          inner = now;
+          wait = 16;  // a few looks more, until it settles
+        }
+      }
+      const [innerWidth, innerHeight] = inner;
       if (innerWidth === viewport.width && innerHeight === viewport.height) return;
       if (innerWidth > viewport.width && width <= viewport.width) return;  // the narrowest
       width += viewport.width - innerWidth;
@@ -191,12 +201,14 @@ class WebKitPage {
 
   // Moves what the document's hook kept into the console.
   async Collect() {
-    const kept = await this.Evaluate(() => {
-      const key = 'plumvane-console';
-      const list = JSON.parse(sessionStorage.getItem(key) || '[]');
-      sessionStorage.removeItem(key);
-      return list;
-    }).catch(() => []);
+    const kept = await this
+                     .Evaluate(() => {
+                       const key = 'plumvane-console';
+                       const list = JSON.parse(sessionStorage.getItem(key) || '[]');
+                       sessionStorage.removeItem(key);
+                       return list;
+                     })
+                     .catch(() => []);
     for (const [level, text] of kept || []) this.console.Add(level, text);
   }
 
@@ -206,7 +218,11 @@ class WebKitPage {
 
   Key(key) {
     return this.Command('POST', '/actions', {
-      actions: [{type: 'key', id: 'keyboard', actions: [{type: 'keyDown', value: key}, {type: 'keyUp', value: key}]}]
+      actions: [{
+        type: 'key',
+        id: 'keyboard',
+        actions: [{type: 'keyDown', value: key}, {type: 'keyUp', value: key}]
+      }]
     });
   }
 
@@ -237,9 +253,12 @@ class WebKitPage {
     return this.engine.Switch(this.handle, true);
   }
 
+  // Another window becomes the current one: WebDriver opens no window from a closed one.
   async Close() {
-    await this.Command('DELETE', '/window');
+    const left = await this.Command('DELETE', '/window');
+    this.engine.pages = this.engine.pages.filter((page) => page !== this);
     this.engine.current = null;
+    if (left.length > 0) await this.engine.Switch(left[0]);
   }
 }
 
@@ -252,9 +271,12 @@ class WebKitEngine {
       scale: 'WebKitGTK emulates no device: one pixel per CSS pixel',
       touch: 'WebKitGTK emulates no touch screen: the page sees a mouse, so the ' +
           'turn-your-phone line (shown where a finger plays) stays hidden',
-      narrow: 'MiniBrowser\'s window is at least 447 px wide: the upright phone is that narrowest ' +
+      narrow:
+          'MiniBrowser\'s window is at least 447 px wide: the upright phone is that narrowest ' +
           'window',
       engineWarnings: 'the engine\'s own warnings reach no console the driver can read',
+      sharedCache: 'an automation session is private and keeps no HTTP cache that the service ' +
+          'worker shares with the page: the worker fetches the soundfont again',
     };
     this.pages = [];
     this.current = null;
@@ -280,8 +302,9 @@ class WebKitEngine {
 
   // "URL:LINE:COLUMN: CONSOLE LEVEL text" from MiniBrowser, for the pages of that origin.
   Line(line) {
-    const found = /^(\S+?):\d+:\d+: CONSOLE (?:\w+ )?(LOG|INFO|DEBUG|WARN|WARNING|ERROR)\b:? ?(.*)$/
-                      .exec(line);
+    const found =
+        /^(\S+?):\d+:\d+: CONSOLE (?:\w+ )?(LOG|INFO|DEBUG|WARN|WARNING|ERROR)\b:? ?(.*)$/.exec(
+            line);
     if (found === null) return;
     let origin;
     try {
