@@ -67,18 +67,14 @@ class ChromiumEngine extends PuppeteerEngine {
     super('chromium', browser, {});
     this.profile = profile;
     // The service workers' consoles, for the pages of their origin.
-    this.pages = [];
     browser.on('targetcreated', async (target) => {
       if (target.type() !== 'service_worker') return;
       const worker = await target.worker().catch(() => null);
       if (worker === null) return;
       const origin = new URL(target.url()).origin;
-      worker.on('console', (message) => {
-        for (const page of this.pages) {
-          if (page.origin === origin)
-            page.console.Add(message.type(), message.text(), 'service worker');
-        }
-      });
+      worker.on(
+          'console',
+          (message) => this.Tell(origin, message.type(), message.text(), 'service worker'));
     });
   }
 
@@ -86,12 +82,6 @@ class ChromiumEngine extends PuppeteerEngine {
     const wrapped = await super.Wrap(page);
     wrapped.console.ignore = kSoftwareGlNote;
     await WatchWorklets(page, (...entry) => wrapped.console.Add(...entry));
-    const Goto = wrapped.Goto.bind(wrapped);
-    wrapped.Goto = (url) => {
-      wrapped.origin = new URL(url).origin;
-      return Goto(url);
-    };
-    this.pages.push(wrapped);
     return wrapped;
   }
 

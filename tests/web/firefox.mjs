@@ -15,7 +15,6 @@ const kExecutable = process.env.FIREFOX || '/usr/bin/firefox-esr';
 class FirefoxEngine extends PuppeteerEngine {
   constructor(browser, lacks) {
     super('firefox', browser, lacks);
-    this.pages = [];
     let pending = '';
     const Read = (data) => {
       pending += data;
@@ -41,20 +40,7 @@ class FirefoxEngine extends PuppeteerEngine {
     } catch {
       return;
     }
-    for (const page of this.pages) {
-      if (page.origin === origin) page.console.Add(found[1], found[3], `engine, ${found[2]}`);
-    }
-  }
-
-  async Wrap(page) {
-    const wrapped = await super.Wrap(page);
-    const Goto = wrapped.Goto.bind(wrapped);
-    wrapped.Goto = (url) => {
-      wrapped.origin = new URL(url).origin;
-      return Goto(url);
-    };
-    this.pages.push(wrapped);
-    return wrapped;
+    this.Tell(origin, found[1], found[3], `engine, ${found[2]}`);
   }
 }
 

@@ -74,6 +74,8 @@ export function Freeze() {
       held.push(callback);
       return 0;
     };
+    // The browser's own, for whoever needs a frame meanwhile.
+    window.plumvaneFrame = original;
     window.plumvaneThaw = () => {
       window.requestAnimationFrame = original;
       held.splice(0).forEach((callback) => original.call(window, callback));
@@ -90,35 +92,28 @@ export function Thaw() {
   window.plumvaneStill = null;
 }
 
-// Sets a screenshot of the page (PNG, base64) against the drawing Freeze kept: the rows of the
+// Sets the screenshot (Screen) against the drawing Freeze kept: the rows of the
 // canvas's box on screen that differ from it in more than 2% of their pixels, which is where
 // something of the page lies over the game. An engine may put the canvas a pixel or two from
 // where its box says (Chromium snaps it to whole CSS pixels): the drawing is first placed where
 // it matches best, within 3 device pixels. Each screen pixel is then held to the span of its
 // 3 x 3 neighbours in the drawing, which a canvas placed at a fraction of a pixel blends; a band
 // of the page's colour, or its text, lies well outside it.
-export async function Covered(png) {
+export function Covered() {
   const still = window.plumvaneStill;
   if (!still) throw new Error('no drawing kept (Freeze first)');
-  const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
-  const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
-  const screen = document.createElement('canvas');
-  screen.width = bitmap.width;
-  screen.height = bitmap.height;
-  const context = screen.getContext('2d', {willReadFrequently: true});
-  context.drawImage(bitmap, 0, 0);
-  const shot = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-  const scale = bitmap.width / window.innerWidth;
+  const {pixels: shot, width, height} = window.plumvaneScreen;
+  const scale = width / window.innerWidth;
   const box = document.getElementById('canvas').getBoundingClientRect();
   const toX = still.width / (box.width * scale), toY = still.height / (box.height * scale);
   const x0 = Math.max(0, Math.ceil(box.left * scale) + 4);
-  const x1 = Math.min(bitmap.width, Math.floor(box.right * scale) - 4);
+  const x1 = Math.min(width, Math.floor(box.right * scale) - 4);
   const y0 = Math.max(0, Math.ceil(box.top * scale) + 4);
-  const y1 = Math.min(bitmap.height, Math.floor(box.bottom * scale) - 4);
+  const y1 = Math.min(height, Math.floor(box.bottom * scale) - 4);
   const Excess = (x, y, shiftX, shiftY) => {
     const sx = Math.floor((x + 0.5 - box.left * scale - shiftX) * toX);
     const sy = Math.floor((y + 0.5 - box.top * scale - shiftY) * toY);
-    const i = (y * bitmap.width + x) * 4;
+    const i = (y * width + x) * 4;
     let excess = 0;
     for (let c = 0; c < 3; ++c) {
       let low = 255, high = 0;
@@ -177,8 +172,8 @@ export async function Covered(png) {
   };
 }
 
-// The share of the canvas's four corners that show the sky, from a screenshot (PNG, base64).
-export async function SkyCorners(png, sky) {
+// Decodes a screenshot of the page (PNG, base64) for Covered and SkyCorners.
+export async function Screen(png) {
   const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
   const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
   const screen = document.createElement('canvas');
@@ -186,14 +181,21 @@ export async function SkyCorners(png, sky) {
   screen.height = bitmap.height;
   const context = screen.getContext('2d', {willReadFrequently: true});
   context.drawImage(bitmap, 0, 0);
+  const {data, width, height} = context.getImageData(0, 0, bitmap.width, bitmap.height);
+  window.plumvaneScreen = {pixels: data, width, height};
+}
+
+// The share of the canvas's four corners that show the sky in the screenshot (Screen).
+export function SkyCorners(sky) {
+  const {pixels, width} = window.plumvaneScreen;
   const box = document.getElementById('canvas').getBoundingClientRect();
-  const scale = bitmap.width / window.innerWidth;
+  const scale = width / window.innerWidth;
   let hits = 0;
   // Near the corners, clear of the fullscreen button and of the lines over the bottom edge.
   for (const [fx, fy] of [[0.01, 0.02], [0.94, 0.02], [0.01, 0.8], [0.94, 0.8]]) {
     const x = Math.floor((box.left + fx * box.width) * scale);
     const y = Math.floor((box.top + fy * box.height) * scale);
-    const d = context.getImageData(x, y, 1, 1).data;
+    const d = pixels.subarray((y * width + x) * 4, (y * width + x) * 4 + 3);
     if (sky.every((v, i) => Math.abs(d[i] - v) <= 4)) hits += 1;
   }
   return hits / 4;

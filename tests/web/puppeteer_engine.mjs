@@ -48,20 +48,13 @@ export async function Until(page, check, ms, ...args) {
   }
 }
 
-// Blocks WebGL on every canvas of the page, as a browser with WebGL turned off does.
-function NoWebGl() {
-  const original = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function(type, ...rest) {
-    return /webgl/i.test(type) ? null : original.call(this, type, ...rest);
-  };
-}
-
 // A page of a puppeteer browser. `Watch` attaches what the engine has beyond the page's own
 // console (the DevTools protocol's Log domain, say).
 export class PuppeteerPage {
   constructor(page, engine) {
     this.page = page;
     this.engine = engine;
+    this.origin = null;
     this.console = new Console();
     page.on('console', (message) => {
       const location = message.location();
@@ -84,7 +77,9 @@ export class PuppeteerPage {
     });
   }
 
+  // The origin is what the engine's own console lines name.
   Goto(url) {
+    this.origin = new URL(url).origin;
     return this.page.goto(url, {waitUntil: 'load'});
   }
 
@@ -134,23 +129,32 @@ export class PuppeteerPage {
 }
 
 // The engine around a launched puppeteer browser: Open gives a page with the viewport given
-// ({width, height, scale, phone, webgl}).
+// ({width, height, scale, phone}).
 export class PuppeteerEngine {
   constructor(name, browser, lacks) {
     this.name = name;
     this.browser = browser;
     this.lacks = lacks;
+    this.pages = [];
+  }
+
+  // A line the engine wrote of the origin given, to the pages on it.
+  Tell(origin, level, text, where) {
+    for (const page of this.pages) {
+      if (page.origin === origin) page.console.Add(level, text, where);
+    }
   }
 
   async Open(viewport) {
     const page = await this.Wrap(await this.browser.newPage());
     await page.Viewport(viewport);
-    if (viewport.webgl === false) await page.Preload(NoWebGl);
     return page;
   }
 
   async Wrap(page) {
-    return new PuppeteerPage(page, this);
+    const wrapped = new PuppeteerPage(page, this);
+    this.pages.push(wrapped);
+    return wrapped;
   }
 
   async Close() {

@@ -15,7 +15,7 @@ import {join, resolve} from 'node:path';
 import {Serve} from '../../platform/web/serve.mjs';
 
 import {StartDisplay, StartSound} from './display.mjs';
-import {Covered, FakeGamepad, Freeze, NoWebGl, SkyCorners, Thaw, WatchFrames} from './probes.mjs';
+import {Covered, FakeGamepad, Freeze, NoWebGl, Screen, SkyCorners, Thaw, WatchFrames} from './probes.mjs';
 import {ConsoleHook} from './webkit.mjs';
 
 const [buildDir, shotDir] = process.argv.slice(2, 4).map((p) => p && resolve(p));
@@ -98,10 +98,11 @@ async function Complaints(page, site, expected = /^$/) {
 
 // ---- What the page shows ----------------------------------------------------------------------
 
+// A screenshot of the page, kept, and decoded in the page for the probes that read it.
 async function Shot(page, name) {
   const png = await page.Shot();
   writeFileSync(join(shotDir, `${engineName}-${name}.png`), png);
-  return png.toString('base64');
+  await page.Evaluate(Screen, png.toString('base64'));
 }
 
 const Playing = (page) => page.Until(
@@ -117,7 +118,8 @@ const SoundReady = (page) => page.Until(
 async function Overlay(page, name) {
   await page.Evaluate(Freeze);
   try {
-    return await page.Evaluate(Covered, await Shot(page, name));
+    await Shot(page, name);
+    return await page.Evaluate(Covered);
   } finally {
     await page.Evaluate(Thaw);
   }
@@ -236,9 +238,8 @@ async function CheckLayout(page, engine, layout, playing = false) {
   if (got.hint !== hint)
     problems.push(`the turn-your-phone line ${got.hint ? 'shows' : 'is missing'}`);
   if (!playing) {
-    const png = await Shot(page, `layout-${layout.name}`);
-    if ((await page.Evaluate(SkyCorners, png, SKY)) < 1)
-      problems.push('the sky is not in every corner');
+    await Shot(page, `layout-${layout.name}`);
+    if ((await page.Evaluate(SkyCorners, SKY)) < 1) problems.push('the sky is not in every corner');
   }
   Check(
       problems.length === 0,
@@ -250,12 +251,11 @@ async function CheckLayout(page, engine, layout, playing = false) {
 // Nothing of the page over the game, from the screenshot set against the canvas's drawing.
 async function CheckClear(page, what, name) {
   const covered = await Overlay(page, name);
+  const where =
+      `rows ${Spans(covered.spans)} of the canvas at ` + covered.box.map(Math.round).join(', ');
   Check(
       covered.spans.length === 0,
-      `${what}: nothing of the page over the game` +
-          (covered.spans.length ? ` (covered rows ${Spans(covered.spans)} of the canvas at ` +
-                   `${covered.box.map(Math.round).join(', ')})` :
-                                  ''));
+      `${what}: nothing of the page over the game` + (covered.spans.length ? ` (${where})` : ''));
 }
 
 // ---- The cases, in each engine ----------------------------------------------------------------
@@ -286,12 +286,11 @@ async function RunEngine(engine) {
       if (layout.tight) {
         // Before the first flap the lines lie over the game: this is what the check sees.
         const covered = await Overlay(page, `lines-${layout.name}`);
+        const shown = `rows ${Spans(covered.spans)}`;
         Check(
             covered.spans.length > 0,
-            `${
-                layout
-                    .name}: before the first flap the lines lie over the game, and the screenshot ` +
-                `shows them (rows ${Spans(covered.spans)})`);
+            `${layout.name}: before the first flap the lines lie over the game, and the ` +
+                `screenshot shows them (${shown})`);
       }
     }
 
@@ -353,9 +352,9 @@ async function RunEngine(engine) {
     const drawsBefore = await desktop.Evaluate(() => Module.plumvaneGl.draws);
     await Pause(500);
     const drawing = (await desktop.Evaluate(() => Module.plumvaneGl.draws)) > drawsBefore;
-    const restored = await Shot(desktop, 'context-restored');
+    await Shot(desktop, 'context-restored');
     Check(
-        drawing && (await desktop.Evaluate(SkyCorners, restored, SKY)) === 1 &&
+        drawing && (await desktop.Evaluate(SkyCorners, SKY)) === 1 &&
             !(await desktop.Evaluate(
                 () => /stopped/.test(document.getElementById('status').textContent))),
         'after a lost and restored WebGL context the game goes on drawing');
@@ -472,14 +471,20 @@ async function RunEngine(engine) {
       const playing = await Playing(page);
       const sound = await SoundReady(page);
       const failure = await page.Evaluate(() => Module.plumvaneMidi.failure);
-      const sky = await page.Evaluate(SkyCorners, await Shot(page, 'offline'), SKY);
+      await Shot(page, 'offline');
+      const sky = await page.Evaluate(SkyCorners, SKY);
       Check(
           playing && sound && failure === null && sky === 1,
           `offline, the second visit plays with its sound (${cached} files kept)` +
               (playing ? '' : ', not drawing') + (sound ? '' : ', no synthesiser within 30 s') +
               (failure ? `: ${failure}` : '') + (sky === 1 ? '' : ', no sky in the corners'));
-      // The service worker's look for a new version fails meanwhile: nothing to tell.
-      await Pause(3000);
+      // The page's look for a new version fails meanwhile, which is nothing to tell. One of the
+      // test's own ends after it (Chromium takes a minute to give up on a server that is gone).
+      await page.Evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        if (registration) await registration.update().catch(() => {});
+      });
+      await Pause(500);
       await Complaints(page, main);
       const said = page.console.messages.filter(
           (line) => /offline|ServiceWorker|service worker/i.test(line));

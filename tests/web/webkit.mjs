@@ -15,7 +15,7 @@ import {spawn} from 'node:child_process';
 import {existsSync} from 'node:fs';
 import {createServer} from 'node:net';
 
-import {Console} from './puppeteer_engine.mjs';
+import {Console, Until} from './puppeteer_engine.mjs';
 
 const kDriver = process.env.WEBKIT_DRIVER || 'WebKitWebDriver';
 const kBrowser =
@@ -182,17 +182,8 @@ class WebKitPage {
     return result ? result.value : null;
   }
 
-  async Until(check, ms, ...args) {
-    const deadline = Date.now() + ms;
-    for (;;) {
-      try {
-        if (await this.Evaluate(check, ...args)) return true;
-      } catch {
-        // between two documents
-      }
-      if (Date.now() >= deadline) return false;
-      await Pause(100);
-    }
+  Until(check, ms, ...args) {
+    return Until(this, check, ms, ...args);
   }
 
   async Preload() {
@@ -212,7 +203,15 @@ class WebKitPage {
     for (const [level, text] of kept || []) this.console.Add(level, text);
   }
 
+  // WebKit's screenshot is of what was last painted, which under load may lag behind the
+  // document: two animation frames (the browser's own, where the test holds the game's) and a
+  // moment for the compositor first.
   async Shot() {
+    await this.Evaluate(() => new Promise((done) => {
+                          const frame = window.plumvaneFrame || window.requestAnimationFrame;
+                          frame.call(window, () => frame.call(window, done));
+                        }));
+    await Pause(150);
     return Buffer.from(await this.Command('GET', '/screenshot'), 'base64');
   }
 
@@ -296,6 +295,8 @@ class WebKitEngine {
       },
     });
     this.session = session.sessionId;
+    // Some of the test's scripts wait on the page for a minute or more.
+    await this.Command('POST', '/timeouts', {script: 300000});
     this.unused = await this.Command('GET', '/window');
     this.current = this.unused;
   }
