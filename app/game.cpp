@@ -40,22 +40,34 @@ void TGame::Start() {
     Reset();
 }
 
-int RunProgram() {
+void CreateGame() {
     RegisterWindowClass();
     try {
         Game = new TGame();
+    } catch (const TStartupError&) {
+        UnregisterWindowClass();
+        throw;
+    }
+}
+
+void DestroyGame() {
+    delete Game;
+    Game = nullptr;
+    UnregisterWindowClass();
+}
+
+int RunProgram() {
+    try {
+        CreateGame();
     } catch (const TStartupError& error) {
         std::string text = "Plumvane cannot open its window: " + error.Message;
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
         MessageBoxA(nullptr, text.c_str(), "Plumvane", MB_OK | MB_ICONERROR);
-        UnregisterWindowClass();
         return 1;
     }
     Game->Start();
     Game->Run();
-    delete Game;
-    Game = nullptr;
-    UnregisterWindowClass();
+    DestroyGame();
     return 0;
 }

@@ -1,5 +1,5 @@
 // The one object that holds the running game. Its methods live by subsystem:
-//   app/game.cpp         construction, Start, destruction, and the program body RunProgram
+//   app/game.cpp         construction, Start, destruction; CreateGame, DestroyGame, RunProgram
 //   app/main_loop.cpp    Run, the main loop
 //   game/round.cpp       Update, Reset;  game/bird.cpp  KeyPressed, ClosestPoint
 //   render/scene.cpp     Render, DrawHud, DrawStartPrompt;  render/text.cpp  DrawText
@@ -72,5 +72,12 @@ struct TStartupError {
     std::string Message;
 };
 
-// The program body: registers the class, runs one game and returns the process exit code.
+// The game's start and end, the one place for the program body, the tests and the benchmarks:
+// CreateGame registers the window class and makes the one game in Game (built, not started); it
+// throws TStartupError, with the class unregistered again, when the window or its context cannot
+// be made. DestroyGame frees Game and unregisters the class.
+void CreateGame();
+void DestroyGame();
+
+// The program body: starts the game, runs it to its end and returns the process exit code.
 int RunProgram();

@@ -1,6 +1,7 @@
 // Captures the game's GL calls for the floor program to replay: the start-up (the two font
 // atlases uploaded, the first state set), a frame of the waiting screen and a frame of play with
-// six pipes on screen. The game runs on the fake platform with the null GL.
+// six pipes on screen. The game runs on the fake platform with the null GL, each frame a pass of
+// its own loop.
 //
 //   plumvane_capture FILE [ATLAS_WIDTH ATLAS_HEIGHT]
 //
@@ -18,11 +19,12 @@
 
 namespace {
 
+// One frame of the game's own loop: its quit is posted first, so the loop ends after it.
 gl_capture::TCapture Frame() {
+    Game->Running = true;
+    fake::PostQuit();
     null_gl::StartCapture();
-    Game->Update(1.0f / 60.0f);
-    Game->Window->UpdateViewport();
-    Game->Render();
+    Game->Run();
     return null_gl::StopCapture();
 }
 
@@ -40,17 +42,14 @@ int main(int argc, char** argv) {
     fake::SetClientSize(900, 520);
 
     std::vector<gl_capture::TSection> sections;
-    RegisterWindowClass();
     null_gl::StartCapture();
-    Game = new TGame();
+    CreateGame();
     Game->Start();
     sections.push_back({"startup", null_gl::StopCapture()});
     sections.push_back({"waiting", Frame()});
     PutInPlay(*Game);
     sections.push_back({"play", Frame()});
-    delete Game;
-    Game = nullptr;
-    UnregisterWindowClass();
+    DestroyGame();
 
     if (!gl_capture::Write(argv[1], sections)) {
         std::fprintf(stderr, "plumvane_capture: cannot write %s\n", argv[1]);

@@ -314,10 +314,11 @@ int main(int argc, char** argv) {
     std::fputs(table.c_str(), stdout);
     if (argc < 3) return 0;
 
-    std::string soundfont = Keyed("times")["soundfont"];
+    // The file's name alone: the section is committed, and a path would be this machine's.
+    const std::string played = Keyed("times")["soundfont"];
     std::error_code error;
-    const auto real = std::filesystem::canonical(soundfont, error);
-    if (!error && real.string() != soundfont) soundfont += " (" + real.string() + ")";
+    const auto real = std::filesystem::canonical(played, error);
+    const std::string soundfont = (error ? std::filesystem::path(played) : real).filename();
     char date[16];
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));

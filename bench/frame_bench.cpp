@@ -51,8 +51,7 @@ void CopyRound(const From& from, To& to) {
 
 TRoundState StartPlaying() {
     fake::Reset();
-    RegisterWindowClass();
-    Game = new TGame();
+    CreateGame();
     Game->Start();
     PutInPlay(*Game);
     fake::SetRecording(false);
@@ -146,10 +145,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (Game != nullptr) {
-        delete Game;
-        Game = nullptr;
-        UnregisterWindowClass();
-    }
+    if (Game != nullptr) DestroyGame();
     return 0;
 }

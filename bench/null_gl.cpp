@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/fake/fake.h"
+#include "platform/fake/fake_platform.h"
 #include "platform/gl_layer.h"
 
 namespace null_gl {
@@ -35,13 +36,11 @@ TCapture StopCapture() {
 }  // namespace null_gl
 
 // The fake's Reset clears every area, this one included.
-namespace fake::detail {
-void ResetGl() {
+void platform_fake::ResetGl() {
     null_gl::capturing = false;
     null_gl::capture = {};
     null_gl::nextTexture = 1;
 }
-}  // namespace fake::detail
 
 using null_gl::Keep;
 using null_gl::TOp;

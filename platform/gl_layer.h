@@ -5,7 +5,9 @@
 // Include it in the one file of the layer that defines the bodies.
 #pragma once
 
-#include "platform/gl.h"
+// Our own GLs are never built for Windows, where <GL/gl.h> needs the Win32 declarations first
+// (platform/gl.h): here it stands alone.
+#include <GL/gl.h>
 
 namespace gl_layer {
 #define PLUMVANE_GL(type, name, parameters, arguments) type name parameters;

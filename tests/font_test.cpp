@@ -101,7 +101,7 @@ TEST(FontAtlas, SizesTheTextureFromTheLargestCharacterAndCentresEachOne) {
     const Case cases[] = {
         {"30 x 32, one 17 wide", 30, 32, 'x', 17, 32, 512, 512, 32, 32, 7, 0},
         {"1024 across, 512 down", 20, 30, 'W', 60, 32, 1024, 512, 64, 32, 2, 0},
-        {"odd margins truncate", 30, 32, 'i', 8, 25, 512, 512, 32, 32, 12, 3},
+        {"odd margins truncate", 30, 25, 'i', 7, 25, 512, 512, 32, 32, 12, 3},
         {"a 33-pixel character doubles the height", 10, 20, 'g', 10, 33, 256, 1024, 16, 64, 3, 15},
         {"capped at 2048: negative offsets truncate towards zero", 30, 32, 'M', 201, 140, 2048,
          2048, 128, 128, -36, -6},
@@ -216,15 +216,16 @@ TEST(FontAtlas, WithoutABitmapTheAtlasIsTransparentAndNothingCrashes) {
     EXPECT_EQ(fake::LiveGdiObjects(), 0u);
 }
 
-// A 512 x 512 atlas of 30 x 32 cells, with 'A' 20 wide and 'B' 30 wide and 30 high.
+// A 512 x 512 atlas of 32 x 32 cells for characters 30 high (OffsetY 1), with 'A' 20 wide, 'B'
+// 30 wide and '\xE9' 11 wide.
 class FontDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::Reset();
-        fake::SetAllGlyphSizes(30, 32);
-        fake::SetGlyphSize('A', 20, 32);
+        fake::SetAllGlyphSizes(30, 30);
+        fake::SetGlyphSize('A', 20, 30);
         fake::SetGlyphSize('B', 30, 30);
-        fake::SetGlyphSize(0xE9, 11, 17);
+        fake::SetGlyphSize(0xE9, 11, 30);
         font.Init("Arial", false);
         ASSERT_EQ(font.TexWidth, 512);
         ASSERT_EQ(font.TexHeight, 512);
@@ -240,11 +241,11 @@ TEST_F(FontDrawTest, DrawsOneWholeCellPerCharacterAdvancingByItsWidth) {
         float s, t, x, y;
     };
     const Expected expected[8] = {
-        // 'A': column 1, row 4; OffsetX 6, OffsetY 0.
-        {1 / 16.0f, 4 / 16.0f, 7, 20},
-        {2 / 16.0f, 4 / 16.0f, 23, 20},
-        {2 / 16.0f, 5 / 16.0f, 23, 12},
-        {1 / 16.0f, 5 / 16.0f, 7, 12},
+        // 'A': column 1, row 4; OffsetX 6, OffsetY 1.
+        {1 / 16.0f, 4 / 16.0f, 7, 19.75f},
+        {2 / 16.0f, 4 / 16.0f, 23, 19.75f},
+        {2 / 16.0f, 5 / 16.0f, 23, 11.75f},
+        {1 / 16.0f, 5 / 16.0f, 7, 11.75f},
         // 'B': column 2, row 4; the pen has moved 20 x 0.5; OffsetX 1, OffsetY 1.
         {2 / 16.0f, 4 / 16.0f, 19.5f, 19.75f},
         {3 / 16.0f, 4 / 16.0f, 35.5f, 19.75f},
@@ -286,6 +287,10 @@ TEST_F(FontDrawTest, EmptyTextDrawsNothingButStillSwitchesTexturingOnAndOff) {
 }
 
 TEST_F(FontDrawTest, MeasuresBytesAboveTheAsciiRangeByTheirOwnGlyphs) {
+    // GDI gives every character of a font the cell's height; TextHeight takes the largest of the
+    // characters' own, as a rasteriser that measured each one would report them.
+    font.Glyphs['A'].Height = 32;
+    font.Glyphs[0xE9].Height = 17;
     EXPECT_EQ(font.TextWidth("AB"), 50);
     EXPECT_EQ(font.TextHeight("B"), 30);
     EXPECT_EQ(font.TextHeight("BA"), 32);
@@ -428,8 +433,7 @@ TEST(CheckGLErrorDeathTest, AnErrorAfterTheFirstAtlasStopsTheGameBeforeTheSecond
             fake::PushGlError(GL_INVALID_OPERATION);
             if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
             std::atexit(PrintMessageBoxesAtExit);
-            RegisterWindowClass();
-            Game = new TGame();
+            CreateGame();
             std::fprintf(stderr, "the game was created\n");
             std::exit(0);
         },

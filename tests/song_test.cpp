@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -8,11 +9,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "audio/midi_file.h"
 #include "audio/song_data.h"
 #include "tools/songc/figures.h"
+#include "tools/songc/midi.h"
 #include "tools/songc/score.h"
 
 namespace {
@@ -100,10 +103,17 @@ const std::vector<uint8_t> kFourFour = {4, 2, 24, 8};
 const std::vector<uint8_t> kTempo = {0x08, 0xB8, 0x24};  // 571,428 us a quarter: 105 a minute
 
 // The song as the game plays it, back in the compiler's terms: each track's note-on and note-off
-// paired into notes, in 4/4 bars of its division.
+// paired into notes, in 4/4 bars of its division, and the first track's markers as sections. A
+// note the compiler released a tick early, because its key is struck again there on its channel,
+// is read back at its written length.
 Score ScoreOfSong(const RawSong& song) {
     Score score;
     score.division = song.Division;
+    for (const RawEvent& event : song.Tracks.at(0))
+        if (IsMeta(event, 0x06))
+            score.sections.push_back({std::string(event.Data.begin(), event.Data.end()),
+                                      int(event.Tick / score.BarTicks()) + 1});
+    std::set<std::tuple<int, int, long>> strikes;  // channel, key, tick
     for (size_t t = 1; t < song.Tracks.size(); ++t) {
         Track track;
         std::map<int, const RawEvent*> struck;
@@ -112,7 +122,10 @@ Score ScoreOfSong(const RawSong& song) {
             if (event.Status == 0xFF) continue;
             track.channel = event.Status & 0x0F;
             int key = event.Data[0];
-            if ((event.Status & 0xF0) == 0x90) struck[key] = &event;
+            if ((event.Status & 0xF0) == 0x90) {
+                struck[key] = &event;
+                strikes.insert({track.channel, key, long(event.Tick)});
+            }
             if ((event.Status & 0xF0) != 0x80 || !struck.count(key)) continue;
             const RawEvent& on = *struck[key];
             track.notes.push_back({long(on.Tick), long(event.Tick), key, on.Data[1], 0});
@@ -120,18 +133,11 @@ Score ScoreOfSong(const RawSong& song) {
         }
         score.tracks.push_back(track);
     }
+    for (Track& track : score.tracks)
+        for (Note& note : track.notes)
+            if (strikes.count({track.channel, note.key, note.end + 1})) ++note.end;
     score.bars = int((score.end + score.BarTicks() - 1) / score.BarTicks());
     return score;
-}
-
-Score ReadScoreText(const std::string& bars) {
-    std::istringstream in(
-        "track M \"Melody\" channel 0 velocity 60 gate 100\n"
-        "track B \"Bass\"   channel 2 velocity 60 gate 100\n"
-        "track D \"Drums\"  channel 9\n"
-        "drum K 36\n" +
-        bars);
-    return ReadScore(in);
 }
 
 }  // namespace
@@ -150,37 +156,58 @@ TEST(Song, HasTheGamesForm) {
     ASSERT_EQ(song.TrackCount, 5);
     ASSERT_EQ(song.Tracks.size(), 5u);
 
+    // Timing, then a marker at the first tick of each section, on a bar line in short ASCII; the
+    // track ends where the music does.
     const auto& tempoTrack = song.Tracks[0];
-    ASSERT_EQ(tempoTrack.size(), 3u);
+    ASSERT_GE(tempoTrack.size(), 3u);
     EXPECT_TRUE(IsMeta(tempoTrack[0], 0x58) && tempoTrack[0].Data == kFourFour);
     EXPECT_TRUE(IsMeta(tempoTrack[1], 0x51) && tempoTrack[1].Data == kTempo);
-    EXPECT_TRUE(IsMeta(tempoTrack[2], 0x2F));
+    for (size_t i = 2; i + 1 < tempoTrack.size(); ++i) {
+        const RawEvent& marker = tempoTrack[i];
+        EXPECT_TRUE(IsMeta(marker, 0x06)) << "event " << i;
+        EXPECT_EQ(marker.Tick % (4 * 96), 0u) << "event " << i;
+        EXPECT_TRUE(!marker.Data.empty() && marker.Data.size() <= 32) << "event " << i;
+        for (uint8_t c : marker.Data) EXPECT_TRUE(c >= ' ' && c <= '~') << "event " << i;
+    }
+    EXPECT_EQ(tempoTrack[2].Tick, 0u);
+    EXPECT_TRUE(IsMeta(tempoTrack.back(), 0x2F));
+    EXPECT_EQ(tempoTrack.back().Tick, song.Tracks[1].back().Tick);
 
+    // The melody in the middle with the effects that share its channel, the countermelody to a
+    // side but not hard over, the bass and the drums in the middle.
     struct Voice {
         std::string name;
         uint8_t channel, program;
+        int nearestPan, furthestPan;  // from the middle, 64, either way
     };
-    const Voice voices[] = {
-        {"Melody", 0, 26}, {"Countermelody", 1, 26}, {"Bass Line", 2, 26}, {"Percussion", 9, 0}};
+    const Voice voices[] = {{"Melody", 0, 26, 0, 0},
+                            {"Countermelody", 1, 26, 24, 34},
+                            {"Bass Line", 2, 26, 0, 0},
+                            {"Percussion", 9, 0, 0, 0}};
     for (int t = 0; t < 4; ++t) {
         const Voice& voice = voices[t];
         const auto& events = song.Tracks[t + 1];
         SCOPED_TRACE(voice.name);
-        ASSERT_GT(events.size(), 6u);
-        for (size_t i = 0; i < 5; ++i) EXPECT_EQ(events[i].Tick, 0u);
+        ASSERT_GT(events.size(), 7u);
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(events[i].Tick, 0u);
         EXPECT_TRUE(IsMeta(events[0], 0x03));
         EXPECT_EQ(std::string(events[0].Data.begin(), events[0].Data.end()), voice.name);
         EXPECT_EQ(events[1].Status, 0xB0 | voice.channel);
         EXPECT_EQ(events[1].Data, (std::vector<uint8_t>{0, 0}));
-        EXPECT_EQ(events[2].Status, 0xC0 | voice.channel);
-        EXPECT_EQ(events[2].Data, (std::vector<uint8_t>{voice.program}));
-        EXPECT_TRUE(IsMeta(events[3], 0x58) && events[3].Data == kFourFour);
-        EXPECT_TRUE(IsMeta(events[4], 0x51) && events[4].Data == kTempo);
+        EXPECT_EQ(events[2].Status, 0xB0 | voice.channel);
+        ASSERT_EQ(events[2].Data.size(), 2u);
+        EXPECT_EQ(events[2].Data[0], 10);
+        EXPECT_GE(std::abs(events[2].Data[1] - 64), voice.nearestPan);
+        EXPECT_LE(std::abs(events[2].Data[1] - 64), voice.furthestPan);
+        EXPECT_EQ(events[3].Status, 0xC0 | voice.channel);
+        EXPECT_EQ(events[3].Data, (std::vector<uint8_t>{voice.program}));
+        EXPECT_TRUE(IsMeta(events[4], 0x58) && events[4].Data == kFourFour);
+        EXPECT_TRUE(IsMeta(events[5], 0x51) && events[5].Data == kTempo);
 
         // Then note-on / note-off pairs on the track's channel, and End of Track at the last one.
         std::map<uint8_t, int> sounding;
         int notes = 0;
-        for (size_t i = 5; i + 1 < events.size(); ++i) {
+        for (size_t i = 6; i + 1 < events.size(); ++i) {
             const RawEvent& event = events[i];
             EXPECT_FALSE(event.RunningStatus) << "event " << i;
             EXPECT_EQ(event.Status & 0x0F, voice.channel) << "event " << i;
@@ -242,100 +269,29 @@ TEST(Song, LoadsIntoAStreamThatMatchesItsTracks) {
     EXPECT_EQ(melodyPrograms, (std::set<int>{26}));
 }
 
-// ---- The song's figures: what a player hears over ten minutes of loops -------------------------
-
-TEST(SongFigures, CountsBarsHeardAgainInEveryPitchedPart) {
-    struct Case {
-        const char* what;
-        const char* bars;
-        std::vector<std::pair<int, int>> repeated;
-    };
-    const Case cases[] = {
-        {"both parts again, louder and with other drums",
-         "bar 1\n M C5/2 D5/2\n B F2/1\n D K...\n"
-         "bar 2\n M C5/2! D5/2!\n B F2/1\n D KKKK\n",
-         {{2, 1}}},
-        {"the melody again over another bass",
-         "bar 1\n M C5/2 D5/2\n B F2/1\nbar 2\n M C5/2 D5/2\n B G2/1\n",
-         {}},
-        {"the same keys at other times",
-         "bar 1\n M C5/2 D5/2\n B F2/1\nbar 2\n M C5/4. D5/8 r/2\n B F2/1\n",
-         {}},
-        {"a note held over the bar line is not struck again",
-         "bar 1\n M C5/1~\n B F2/1\nbar 2\n M C5/1\n B F2/1\nbar 3\n M C5/1\n B F2/1\n",
-         {{3, 1}}},
-        {"each bar against every earlier one",
-         "bar 1\n M C5/1\nbar 2\n M D5/1\nbar 3\n M D5/1\nbar 4\n M C5/1\n",
-         {{3, 2}, {4, 1}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(MeasureSong(ReadScoreText(c.bars)).repeatedBars, c.repeated);
-    }
-}
-
-TEST(SongFigures, FindsSemitonesHeldTogetherAnEighthOrMore) {
-    struct Case {
-        const char* what;
-        const char* bars;
-        int count, bar;
-        double beat;
-        long ticks;
-    };
-    const Case cases[] = {
-        {"a held neighbour, a beat long", "bar 1\n M C5/2 r/4 E5/4\n B F3/1\n", 1, 1, 4, 96},
-        {"three octaves apart still clash", "bar 1\n M r/2 Bb5/2\n B A2/1\n", 1, 1, 3, 192},
-        {"an eighth off the beat", "bar 1\n M A4/4 Bb4/8 A4/8 r/2\n B A2/1\n", 1, 1, 2, 48},
-        {"a sixteenth passes", "bar 1\n M A4/4 Bb4/16 A4/16 A4/8 r/2\n B A2/1\n", 0, 0, 0, 0},
-        {"a semitone within one part is the part's own", "bar 1\n M E5+F5/1\n B A2/1\n", 0, 0, 0,
-         0},
-        {"one released as the other strikes", "bar 1\n M E5/2 r/2\n B r/2 F2/2\n", 0, 0, 0, 0},
-        {"the drums take no part", "bar 1\n M Db2/1\n D KKKK\n", 0, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SongFigures figures = MeasureSong(ReadScoreText(c.bars));
-        ASSERT_EQ(int(figures.clashes.size()), c.count);
-        if (c.count == 0) continue;
-        EXPECT_EQ(figures.clashes[0].bar, c.bar);
-        EXPECT_EQ(figures.clashes[0].beat, c.beat);
-        EXPECT_EQ(figures.clashes[0].ticks, c.ticks);
-    }
-}
-
-// Velocity 60, lifted 10 on the downbeat, 6 on beat 3, 2 on beats 2 and 4, -2 off the beat; the
-// accent adds 14, soft takes 20; a dynamic mark holds across bar lines, a tie keeps its velocity.
-const char* const kShapedBars =
-    "bar 1\n M C5/4! D5/4? p E5/8 F5/8 G5/4\n B F2/1\n D KKKK\n"
-    "bar 2\n M f A5/2~ A5/2\n B F2/1\n"
-    "bar 3\n M C5/1\n B F2/1?\n";
-
-TEST(SongScore, VelocitiesFollowTheBeatTheMarksAndTheDynamics) {
-    Score score = ReadScoreText(kShapedBars);
-    std::vector<int> melody, bass;
-    for (const Note& note : score.tracks[0].notes) melody.push_back(note.velocity);
-    for (const Note& note : score.tracks[1].notes) bass.push_back(note.velocity);
-    EXPECT_EQ(melody, (std::vector<int>{84, 42, 60, 52, 56, 82, 82}));
-    EXPECT_EQ(bass, (std::vector<int>{70, 70, 50}));
-}
-
-TEST(SongFigures, SpansEachPitchedPartsVelocities) {
-    SongFigures figures = MeasureSong(ReadScoreText(kShapedBars));
-    ASSERT_EQ(figures.velocitySpans.size(), 2u);
-    EXPECT_EQ(figures.velocitySpans[0].lowest, 42);
-    EXPECT_EQ(figures.velocitySpans[0].highest, 84);
-    EXPECT_EQ(figures.velocitySpans[1].Steps(), 20);
-}
-
-// Over ten minutes of loops: few bars heard again unchanged, no semitone rubbing between parts,
-// and dynamics that shape the phrases.
+// Over ten minutes of loops: a loop long enough at the fastest pace, a melody that seldom comes
+// back unchanged, grooves that change with fills between them, sections that differ in level, no
+// semitone rubbing between parts, dynamics that shape the phrases, a seamless loop, and every note
+// heard from the stream the game sends.
 TEST(Song, FiguresHold) {
-    SongFigures figures = MeasureSong(ScoreOfSong(ParseSong(SongData, SongSize)));
+    Score score = ScoreOfSong(ParseSong(SongData, SongSize));
+    SongFigures figures = MeasureSong(score);
+    figures.cutNotes = CutNotes(score, StreamNotes(LoadMidiFile(SongData, SongSize)));
     std::ostringstream printed;
     PrintFigures(printed, figures);
     SCOPED_TRACE(printed.str());
+    EXPECT_GE(figures.bars, 64);
+    EXPECT_GE(figures.ticks, 80 * 300);  // 80 s at 300 ticks a second
+    EXPECT_LE(figures.melodyRepeats.size(), 4u);
     EXPECT_LE(figures.repeatedBars.size(), 4u);
+    EXPECT_GE(figures.grooves.size(), 4u);
+    for (const Groove& groove : figures.grooves) EXPECT_GE(groove.bars.size(), 4u);
+    EXPECT_GE(figures.fills.size(), 4u);
+    for (const Fill& fill : figures.fills) EXPECT_TRUE(fill.IsFill()) << fill.section;
+    EXPECT_GE(figures.LevelRange(), 4);
     EXPECT_TRUE(figures.clashes.empty());
     ASSERT_EQ(figures.velocitySpans.size(), 3u);
     for (const VelocitySpan& span : figures.velocitySpans) EXPECT_GE(span.Steps(), 16) << span.part;
+    EXPECT_TRUE(figures.raggedEnds.empty());
+    EXPECT_TRUE(figures.cutNotes.empty());
 }

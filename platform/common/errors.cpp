@@ -1,5 +1,5 @@
-// kernel32 module handle and error reporting, for the Linux and the browser layers alike: the one
-// place where a layer keeps why a call failed.
+// kernel32 module handle and error reporting, for every layer: the one place where a layer keeps
+// why a call failed.
 //
 // Implemented: GetModuleHandleA (null name only: the program itself), GetLastError,
 // FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM for the codes this layer keeps (free-text
@@ -12,6 +12,8 @@
 #include <cstring>
 #include <deque>
 #include <utility>
+
+#include "platform/common/observer.h"
 
 namespace platform_common {
 namespace {
@@ -71,6 +73,11 @@ DWORD KeepReason(const std::string& reason) {
     return code;
 }
 
+void ForgetErrors() {
+    ErrorState() = Errors{};
+    lastError = 0;
+}
+
 }  // namespace platform_common
 
 using namespace platform_common;
@@ -95,8 +102,11 @@ DWORD WINAPI GetLastError() {
     return lastError;
 }
 
-DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer, DWORD size,
-                            void*) {
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LPSTR buffer,
+                            DWORD size, void*) {
+    Observe([&] {
+        return ObservedCall{"FormatMessageA", {flags, messageId, languageId, size}, {}};
+    });
     if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || buffer == nullptr || size == 0) {
         KeepError(kErrorInvalidParameter);
         return 0;

@@ -12,6 +12,8 @@ namespace platform_common {
 // text (from SDL, for instance) under a fresh application error code and returns that code.
 void KeepError(DWORD code);
 DWORD KeepReason(const std::string& reason);
+// Drops every reason kept, and the last error: for a layer started afresh (the tests' fake).
+void ForgetErrors();
 
 // Win32 error codes the layer keeps.
 constexpr DWORD kErrorInvalidHandle = 6;

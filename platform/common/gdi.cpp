@@ -1,4 +1,4 @@
-// gdi32 memory DCs and text output, for the Linux and the browser layers alike:
+// gdi32 memory DCs and text output, for every layer (Linux, the page, the tests' fake):
 // CreateCompatibleDC, DeleteDC, SetMapMode, CreateDIBSection, SelectObject, DeleteObject,
 // SetTextColor, SetBkColor, SetTextAlign, GetTextExtentPoint32A, ExtTextOutA. The layer's
 // font.cpp supplies CreateFontA and the characters' advances and coverage (gdi.h).
@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/common/live_handles.h"
+#include "platform/common/observer.h"
 
 SectionMemory::~SectionMemory() {
     if (bytes_ != nullptr) munmap(bytes_, size_);
@@ -78,19 +79,37 @@ void Fill(HBITMAP__& bitmap, int64_t x0, int64_t y0, int64_t x1, int64_t y1, COL
 }
 
 }  // namespace
+
+HBITMAP LiveBitmap(HGDIOBJ object) {
+    return FindLive(State().bitmaps, object);
+}
+
+size_t LiveDcsAndBitmaps() {
+    return State().dcs.size() + State().bitmaps.size();
+}
+
+void ForgetDcsAndBitmaps() {
+    State() = Gdi{};
+}
+
 }  // namespace platform_common
 
 using namespace platform_common;
 
 HDC WINAPI CreateCompatibleDC(HDC dc) {
+    HDC created = nullptr;
     // Only screen-compatible DCs: a memory DC needs no window.
-    if (dc != nullptr) return nullptr;
-    auto& dcs = State().dcs;
-    dcs.push_back(std::make_unique<MemoryDc>());
-    return reinterpret_cast<HDC>(dcs.back().get());
+    if (dc == nullptr) {
+        auto& dcs = State().dcs;
+        dcs.push_back(std::make_unique<MemoryDc>());
+        created = reinterpret_cast<HDC>(dcs.back().get());
+    }
+    Observe([&] { return ObservedCall{"CreateCompatibleDC", {Id(dc), Id(created)}, {}}; });
+    return created;
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
+    Observe([&] { return ObservedCall{"DeleteDC", {Id(dc)}, {}}; });
     if (LiveDc(dc) == nullptr) return FALSE;
     // The objects selected into it stay alive and become deletable.
     EraseLive(State().dcs, dc);
@@ -98,19 +117,20 @@ BOOL WINAPI DeleteDC(HDC dc) {
 }
 
 int WINAPI SetMapMode(HDC dc, int mode) {
+    Observe([&] { return ObservedCall{"SetMapMode", {Id(dc), mode}, {}}; });
     if (LiveDc(dc) == nullptr || mode != MM_TEXT) return 0;
     return MM_TEXT;
 }
 
-HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE section,
-                                DWORD) {
-    if (bits != nullptr) *bits = nullptr;
+namespace {
+
+HBITMAP MakeDibSection(const BITMAPINFO* info, void** bits, HANDLE section) {
     if (info == nullptr || section != nullptr) return nullptr;
     const BITMAPINFOHEADER& header = info->bmiHeader;
     const int64_t width = header.biWidth, height = std::abs(int64_t{header.biHeight});
     // The layer's limit is far beyond any atlas, and keeps the size from overflowing.
     if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1 ||
-        width <= 0 || height <= 0 || width * height > kLargestDibPixels) {
+        width <= 0 || height <= 0 || width * height > LargestDibPixels()) {
         return nullptr;
     }
     auto bitmap = std::make_unique<HBITMAP__>();
@@ -124,17 +144,37 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, 
     return created;
 }
 
+}  // namespace
+
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                HANDLE section, DWORD offset) {
+    if (bits != nullptr) *bits = nullptr;
+    HBITMAP created = MakeDibSection(info, bits, section);
+    // Observed as: the DC, the header field by field, usage, section, offset, and the bitmap made.
+    Observe([&] {
+        const BITMAPINFOHEADER h = info != nullptr ? info->bmiHeader : BITMAPINFOHEADER{};
+        ObservedCall call{"CreateDIBSection",
+                          {Id(dc), h.biSize, h.biWidth, h.biHeight, h.biPlanes, h.biBitCount,
+                           h.biCompression, h.biSizeImage, h.biXPelsPerMeter, h.biYPelsPerMeter,
+                           h.biClrUsed, h.biClrImportant, usage, Id(section), offset},
+                          {}};
+        if (created != nullptr) call.ints.push_back(Id(created));
+        return call;
+    });
+    return created;
+}
+
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+    Observe([&] { return ObservedCall{"SelectObject", {Id(dc), Id(object)}, {}}; });
     MemoryDc* live = LiveDc(dc);
     if (live == nullptr) return nullptr;
     if (HFONT font = LiveFont(object)) return std::exchange(live->font, font);
-    if (HBITMAP bitmap = FindLive(State().bitmaps, object)) {
-        return std::exchange(live->bitmap, bitmap);
-    }
+    if (HBITMAP bitmap = LiveBitmap(object)) return std::exchange(live->bitmap, bitmap);
     return nullptr;
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    Observe([&] { return ObservedCall{"DeleteObject", {Id(object)}, {}}; });
     Gdi& gdi = State();
     // As in GDI, an object still selected into a DC cannot go.
     for (const auto& dc : gdi.dcs) {
@@ -144,7 +184,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
         DeleteFont(font);
         return TRUE;
     }
-    if (FindLive(gdi.bitmaps, object) != nullptr) {
+    if (LiveBitmap(object) != nullptr) {
         EraseLive(gdi.bitmaps, object);
         return TRUE;
     }
@@ -152,35 +192,60 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
 }
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
+    Observe([&] { return ObservedCall{"SetTextColor", {Id(dc), color}, {}}; });
     MemoryDc* live = LiveDc(dc);
     return live != nullptr ? std::exchange(live->text, color & 0xFFFFFF) : 0xFFFFFFFF;
 }
 
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
+    Observe([&] { return ObservedCall{"SetBkColor", {Id(dc), color}, {}}; });
     MemoryDc* live = LiveDc(dc);
     return live != nullptr ? std::exchange(live->background, color & 0xFFFFFF) : 0xFFFFFFFF;
 }
 
 UINT WINAPI SetTextAlign(HDC dc, UINT align) {
+    Observe([&] { return ObservedCall{"SetTextAlign", {Id(dc), align}, {}}; });
     MemoryDc* live = LiveDc(dc);
     return live != nullptr ? std::exchange(live->align, align) : 0xFFFFFFFF;
 }
 
-BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
+namespace {
+
+bool MeasureText(HDC dc, LPCSTR text, int length, SIZE* size) {
     MemoryDc* live = LiveDc(dc);
     if (live == nullptr || live->font == nullptr || size == nullptr || length < 0 ||
         (text == nullptr && length > 0)) {
-        return FALSE;
+        return false;
     }
     int64_t width = 0;
     for (int i = 0; i < length; ++i) width += Advance(live->font, static_cast<uint8_t>(text[i]));
     size->cx = static_cast<LONG>(std::min<int64_t>(width, INT32_MAX));
     size->cy = CellHeight(live->font);
-    return TRUE;
+    return true;
+}
+
+}  // namespace
+
+BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
+    const bool measured = MeasureText(dc, text, length, size);
+    // Observed as: the DC, the length and, when measured, the width and height.
+    Observe([&] {
+        ObservedCall call{"GetTextExtentPoint32A",
+                          {Id(dc), length},
+                          text != nullptr && length > 0 ? std::string(text, length) : ""};
+        if (measured) call.ints.insert(call.ints.end(), {size->cx, size->cy});
+        return call;
+    });
+    return measured;
 }
 
 BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
                         UINT length, const int* dx) {
+    Observe([&] {
+        return ObservedCall{"ExtTextOutA",
+                            {Id(dc), x, y, options, Id(rect), length, Id(dx)},
+                            text != nullptr ? std::string(text, length) : ""};
+    });
     MemoryDc* live = LiveDc(dc);
     if (live == nullptr || live->font == nullptr || (text == nullptr && length > 0)) return FALSE;
     HFONT font = live->font;

@@ -1,4 +1,4 @@
-// The GDI text machinery both real layers share (gdi.cpp): memory DCs, 32-bit DIB sections,
+// The GDI text machinery every layer shares (gdi.cpp): memory DCs, 32-bit DIB sections,
 // object selection and deletion, colours and alignment, text extents and the ExtTextOutA loop.
 // Each layer's font.cpp owns its fonts (HFONT__, CreateFontA) and rasterises the characters,
 // supplying the functions declared under "Supplied by each layer" below.
@@ -47,7 +47,7 @@ namespace platform_common {
 // ---- Supplied by each layer ---------------------------------------------------------------------
 
 // The largest DIB section the layer hands out, in pixels.
-extern const int64_t kLargestDibPixels;
+int64_t LargestDibPixels();
 // The live font a handle points at, or null; and freeing one (no DC has it selected).
 HFONT LiveFont(HGDIOBJ object);
 void DeleteFont(HFONT font);
@@ -58,6 +58,16 @@ int Advance(HFONT font, uint8_t byte);
 // the cell's top at y. Every write is clipped to the bitmap.
 void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64_t y,
                    COLORREF text);
+
+// ---- For the layer
+// -------------------------------------------------------------------------------
+
+// The live DIB section a handle points at, or null.
+HBITMAP LiveBitmap(HGDIOBJ object);
+// The memory DCs and DIB sections made and not yet deleted: how many, and dropping them all (for
+// a layer started afresh, the tests' fake).
+size_t LiveDcsAndBitmaps();
+void ForgetDcsAndBitmaps();
 
 // ---- For the layers' rasterisers ----------------------------------------------------------------
 

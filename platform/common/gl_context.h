@@ -1,4 +1,4 @@
-// The window DC and pixel-format calls both real layers share (gl_context.cpp): GetDC,
+// The window DC and pixel-format calls every layer shares (gl_context.cpp): GetDC,
 // ReleaseDC, ChoosePixelFormat, SetPixelFormat. Each layer's gl_context.cpp keeps its own
 // contexts (HGLRC__: wglCreateContext, wglMakeCurrent, wglDeleteContext) and SwapBuffers; the
 // windows come through common/window.h.

@@ -1,4 +1,4 @@
-// user32's message queue, for the Linux and the browser layers alike: PeekMessageA,
+// user32's message queue, for every layer (Linux, the page, the tests' fake): PeekMessageA,
 // TranslateMessage, DispatchMessageA. Which messages are made is the layer's (its messages.cpp).
 //
 // Implemented: PeekMessageA never blocks; its window filter takes 0 (all), a window, or -1
@@ -10,6 +10,7 @@
 #include "platform/common/message_queue.h"
 
 #include "platform/common/errors.h"
+#include "platform/common/observer.h"
 #include "platform/common/window.h"
 
 namespace platform_common {
@@ -48,6 +49,9 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 using namespace platform_common;
 
 BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    Observe([&] {
+        return ObservedCall{"PeekMessageA", {Id(window), filterMin, filterMax, removeMsg}, {}};
+    });
     if (msg == nullptr) {
         KeepError(kErrorInvalidParameter);
         return FALSE;
@@ -63,12 +67,19 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, 
     return FALSE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG*) {
+BOOL WINAPI TranslateMessage(const MSG* msg) {
+    Observe([&] {
+        return ObservedCall{"TranslateMessage", {msg != nullptr ? msg->message : 0}, {}};
+    });
     // The game reads key codes, never characters: no WM_CHAR is made.
     return FALSE;
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+    Observe([&] {
+        if (msg == nullptr) return ObservedCall{"DispatchMessageA", {}, {}};
+        return ObservedCall{"DispatchMessageA", {Id(msg->hwnd), msg->message}, {}};
+    });
     // Thread messages have no procedure to go to.
     if (msg == nullptr || msg->hwnd == nullptr) return 0;
     HWND window = LiveWindow(msg->hwnd);

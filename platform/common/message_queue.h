@@ -1,6 +1,6 @@
-// The thread's message queue, for the Linux and the browser layers alike (message_queue.cpp):
-// posting, PeekMessageA's matching, TranslateMessage and DispatchMessageA. The layer turns its
-// own input into posted messages in PumpInput; its windows come through common/window.h.
+// The thread's message queue, for every layer (message_queue.cpp): posting, PeekMessageA's
+// matching, TranslateMessage and DispatchMessageA. The layer turns its own input into posted
+// messages in PumpInput; its windows come through common/window.h.
 #pragma once
 
 #include <deque>

@@ -1,6 +1,6 @@
-// user32 for the Linux and the browser layers alike: the class registry, the creation handshake,
-// DestroyWindow, the user-data slot, IsWindow, DefWindowProcA. Making, showing, sizing and freeing
-// windows is the layer's (its window.cpp).
+// user32 for every layer: the class registry, the creation handshake, DestroyWindow, the user-data
+// slot, IsWindow, DefWindowProcA. Making, showing, sizing and freeing windows is the layer's (its
+// window.cpp).
 //
 // Implemented: RegisterClassExA / UnregisterClassA (names compared case-insensitively; the
 // built-in class "static", whose procedure is DefWindowProcA, can be neither registered again nor
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/common/errors.h"
+#include "platform/common/observer.h"
 
 namespace platform_common {
 namespace {
@@ -70,6 +71,11 @@ const WindowClass* FindClass(const char* name) {
     return found;
 }
 
+void ForgetClasses() {
+    auto& classes = Registry().classes;
+    classes.erase(classes.begin() + 1, classes.end());
+}
+
 HDC WindowDc(HWND window) {
     return reinterpret_cast<HDC>(&Core(window).dc);
 }
@@ -103,6 +109,15 @@ HWND SendCreation(HWND window, const CreateStruct& create) {
 using namespace platform_common;
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    Observe([&] {
+        if (windowClass == nullptr) return ObservedCall{"RegisterClassExA", {}, {}};
+        const WNDCLASSEXA& c = *windowClass;
+        return ObservedCall{"RegisterClassExA",
+                            {c.cbSize, c.style, c.cbClsExtra, c.cbWndExtra, Id(c.hInstance),
+                             Id(c.hIcon), Id(c.hCursor), Id(c.hbrBackground), Id(c.lpszMenuName),
+                             Id(c.hIconSm), c.lpfnWndProc != nullptr},
+                            c.lpszClassName != nullptr ? c.lpszClassName : ""};
+    });
     if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
         windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr) {
         KeepError(kErrorInvalidParameter);
@@ -124,7 +139,10 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
     return static_cast<ATOM>(0xC000 + registry.registered++ % 0x4000);
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    Observe([&] {
+        return ObservedCall{"UnregisterClassA", {Id(instance)}, className ? className : ""};
+    });
     WindowClass* found = FindRegistered(className);
     auto& classes = Registry().classes;
     // The built-in class stays.
@@ -137,6 +155,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
 }
 
 BOOL WINAPI DestroyWindow(HWND window) {
+    Observe([&] { return ObservedCall{"DestroyWindow", {Id(window)}, {}}; });
     HWND live = LiveWindow(window);
     if (live == nullptr || Core(live).destroying) {
         KeepError(kErrorInvalidWindowHandle);
@@ -154,6 +173,7 @@ BOOL WINAPI IsWindow(HWND window) {
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+    Observe([&] { return ObservedCall{"SetWindowLongPtrA", {Id(window), index, value}, {}}; });
     HWND live = UserDataWindow(window, index);
     return live != nullptr ? std::exchange(Core(live).userData, value) : 0;
 }
@@ -163,7 +183,11 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
     return live != nullptr ? Core(live).userData : 0;
 }
 
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Observe([&] {
+        return ObservedCall{
+            "DefWindowProcA", {Id(window), message, static_cast<int64_t>(wParam), lParam}, {}};
+    });
     switch (message) {
         case WM_NCCREATE:
             return TRUE;  // go on creating the window

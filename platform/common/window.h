@@ -1,4 +1,4 @@
-// The user32 window pieces both real layers share (window.cpp): the class registry, the
+// The user32 window pieces every layer shares (window.cpp): the class registry, the
 // creation handshake, DestroyWindow, the user-data slot, IsWindow and DefWindowProcA. Each
 // layer's window.cpp makes and frees its windows (HWND__) and supplies them through the functions
 // declared under "Supplied by each layer".
@@ -39,6 +39,8 @@ void ReleaseWindow(HWND window);
 
 // ---- For the layer ------------------------------------------------------------------------------
 
+// Unregisters every class but the built-in one: for a layer started afresh (the tests' fake).
+void ForgetClasses();
 // A live window's own DC.
 HDC WindowDc(HWND window);
 // Calls the window's procedure directly, as Win32's SendMessage does within one thread.

@@ -1,7 +1,7 @@
 // kernel32 clock for the tests: a tick counter that only moves when a test sets it or the game
-// sleeps.
+// sleeps. (The module handle and the errors are platform/common/errors.cpp's.)
 #include "platform/fake/fake.h"
-#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
 
 namespace fake {
 namespace {
@@ -30,14 +30,13 @@ void OnSleep(std::function<void(DWORD)> hook) {
     State().onSleep = std::move(hook);
 }
 
-namespace detail {
+}  // namespace fake
 
-void ResetClock() {
-    State() = Clock{};
+void platform_fake::ResetClock() {
+    fake::State() = fake::Clock{};
 }
 
-}  // namespace detail
-}  // namespace fake
+using namespace platform_fake;
 
 ULONGLONG WINAPI GetTickCount64() {
     return fake::State().ticks;
@@ -48,7 +47,7 @@ DWORD WINAPI GetTickCount() {
 }
 
 void WINAPI Sleep(DWORD milliseconds) {
-    fake::Record({"Sleep", {milliseconds}, {}, {}});
+    Observe([&] { return ObservedCall{"Sleep", {milliseconds}, {}}; });
     fake::State().ticks += milliseconds;
     // Copied first: the hook may replace itself.
     auto hook = fake::State().onSleep;

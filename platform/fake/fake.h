@@ -1,6 +1,9 @@
-// The recording fake of the platform: the same Win32 subset and GL 1.1 calls the game makes,
-// each logged with its arguments in order, plus the controls a test needs (clock, screen and
-// client size, message queue, failures). Tests link this instead of platform/linux and libGL.
+// The recording fake: a layer like platform/linux and platform/web on the same platform/common
+// (message queue, window bookkeeping, GDI text), supplying its hooks with windows that are only
+// records, box-shaped glyphs and a clock that moves when told. Every Win32 and GL call the game
+// makes is logged with its arguments in order, and a test has the controls it needs (clock,
+// screen and client size, message queue, failures). Tests link this instead of platform/linux
+// and libGL.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +25,8 @@ struct Call {
     std::string Text;
 };
 
-// Forgets everything: calls, classes, windows, queue, clock, GL, fonts and MIDI state.
+// Forgets everything: calls, classes, windows, queue, errors, clock, GL, fonts, DCs, bitmaps and
+// MIDI state.
 void Reset();
 // Recording is on after Reset; a soak or a benchmark switches it off to keep memory flat.
 void SetRecording(bool on);
@@ -46,6 +50,7 @@ void OnSleep(std::function<void(DWORD)> hook);
 void SetScreenSize(int width, int height);
 // The client area every window reports from GetClientRect (default 884 x 481).
 void SetClientSize(int width, int height);
+// While set, RegisterClassExA fails as Win32's does when a class of that name exists already.
 void FailClassRegistration(bool fail);
 // The next CreateWindowExA / wglCreateContext fails with this reason ("" for none).
 void FailWindowCreation(const std::string& reason);
@@ -82,13 +87,5 @@ GLint UnpackAlignment();
 std::vector<uint32_t> MidiMessages();
 // The next midiOutOpen fails with this code (0 for success).
 void FailMidiOpen(MMRESULT code);
-
-namespace detail {
-// Each area clears its own state; Reset calls them all.
-void ResetWindows();
-void ResetGl();
-void ResetFonts();
-void ResetMidi();
-}  // namespace detail
 
 }  // namespace fake

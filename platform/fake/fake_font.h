@@ -1,6 +1,6 @@
 // Test controls of the fake gdi32 font calls. The fake rasteriser draws each character as a
-// solid box of the size a test sets, filled with a coverage pattern that differs per character
-// and per pixel, so where every character landed in a bitmap can be checked exactly.
+// solid box, filled with a coverage pattern that differs per character and per pixel, so where
+// every character landed in a bitmap can be checked exactly.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,10 @@
 
 namespace fake {
 
-// The size GetTextExtentPoint32A reports for one character, and the box ExtTextOutA draws.
-// Unset characters are 16 pixels wide and as high as the font's requested cell height.
+// A character's width (its advance), and a height that counts towards its font's cell: as in
+// GDI, GetTextExtentPoint32A reports the cell's height, that of the tallest character, for every
+// one, and ExtTextOutA draws each as a box of its width and the cell's height. Unset characters
+// are 16 pixels wide and as high as the font's requested cell height.
 void SetGlyphSize(int code, int width, int height);
 void SetAllGlyphSizes(int width, int height);
 
@@ -23,7 +25,7 @@ void FailDibSections(bool fail);
 // that takes the wrong byte of a pixel gets a different number.
 uint8_t GlyphCoverage(int code, int x, int y);
 
-// The pixels of the last DIB section deleted as ExtTextOutA drew them (as stored: 4 bytes a
+// The pixels of the last DIB section deleted, as ExtTextOutA drew them (as stored: 4 bytes a
 // pixel, blue, green, red, 0; the caller may have converted the bits in place since), with its
 // width and height (negative for top-down rows as requested).
 struct Bitmap {

@@ -1,19 +1,23 @@
-// gdi32 font calls for the tests: memory DCs, fonts, 32-bit DIB sections and a rasteriser whose
-// characters are boxes of a size the test sets (platform/fake/fake_font.h). Every call is logged.
-// Supported: CreateCompatibleDC(0), SetMapMode, CreateFontA (height, weight and face are kept;
-// the rest is logged only), CreateDIBSection (32 bits, BI_RGB, either row order), SelectObject,
-// DeleteObject, DeleteDC, SetTextColor, SetBkColor, SetTextAlign (logged; drawing is always
-// top-left), GetTextExtentPoint32A, ExtTextOutA (ETO_OPAQUE; the clip rectangle and the spacing
-// array are ignored).
+// gdi32 fonts for the tests: CreateFontA, and a rasteriser whose characters are boxes of a size
+// the test sets (platform/fake/fake_font.h), for the DCs, DIB sections and text output of
+// platform/common/gdi.cpp.
+//
+// Implemented: CreateFontA (height, weight and face are kept, every argument is logged); each
+// character is as wide as its set width, and a font's cell is as high as its tallest character,
+// which GetTextExtentPoint32A reports for every one as GDI does; a character is drawn as a box of
+// its width and the cell's height, filled with a coverage that differs per character and per
+// pixel. DIB sections of up to 2^26 pixels, none while FailDibSections holds.
+// Not implemented: anything of the face but its name; italic, underline and the rest are logged
+// only.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <utility>
 
+#include "platform/common/gdi.h"
 #include "platform/common/live_handles.h"
 #include "platform/fake/fake_font.h"
-#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
 
 struct HFONT__ {
     int height = 0;
@@ -21,33 +25,19 @@ struct HFONT__ {
     std::string face;
 };
 
-struct HBITMAP__ {
-    int width = 0;
-    int height = 0;  // negative: top-down rows
-    std::vector<uint8_t> pixels;
-    // Each pixel as ExtTextOutA last wrote it, whatever the caller did to the bits since.
-    std::vector<uint8_t> drawn;
-};
-
-namespace fake {
+namespace platform_fake {
 namespace {
 
-struct MemoryDc {
-    HFONT font = nullptr;
-    HBITMAP bitmap = nullptr;
-    COLORREF text = 0;
-    COLORREF background = 0xFFFFFF;
-};
-
 struct Fonts {
-    std::vector<std::unique_ptr<MemoryDc>> dcs;
     std::vector<std::unique_ptr<HFONT__>> fonts;
-    std::vector<std::unique_ptr<HBITMAP__>> bitmaps;
     std::map<int, SIZE> glyphSizes;
     bool allSet = false;
     SIZE allSizes{0, 0};
     bool failDibSections = false;
-    Bitmap lastDeleted;
+    // Each bitmap's pixels as ExtTextOutA left them, whatever the program did to the bits since
+    // (the game turns them into texels in place).
+    std::map<const HBITMAP__*, std::vector<uint8_t>> drawn;
+    fake::Bitmap lastDeleted;
 };
 
 Fonts& State() {
@@ -55,54 +45,52 @@ Fonts& State() {
     return fonts;
 }
 
-MemoryDc* LiveDc(HDC dc) {
-    return FindLive(State().dcs, dc);
-}
-
-int CellHeight(const HFONT__* font) {
-    return font != nullptr && font->height != 0 ? std::abs(font->height) : 32;
+// The height the font was asked for: a character's unless a test sets another.
+int AskedHeight(const HFONT__* font) {
+    return font->height != 0 ? std::abs(font->height) : 32;
 }
 
 SIZE GlyphSize(const HFONT__* font, uint8_t code) {
-    const auto& state = State();
+    const Fonts& state = State();
     auto it = state.glyphSizes.find(code);
     if (it != state.glyphSizes.end()) return it->second;
     if (state.allSet) return state.allSizes;
-    return {16, CellHeight(font)};
+    return {16, AskedHeight(font)};
 }
 
-// Width: the sum of the characters' widths; height: the tallest (the cell for no characters).
-SIZE Extent(const HFONT__* font, const std::string& chars) {
-    SIZE total{0, chars.empty() ? CellHeight(font) : 0};
-    for (char ch : chars) {
-        const SIZE glyph = GlyphSize(font, static_cast<uint8_t>(ch));
-        total.cx += glyph.cx;
-        total.cy = std::max(total.cy, glyph.cy);
-    }
-    return total;
-}
-
-// Coverage c (0-255) of the text colour over the background, one channel.
-uint8_t Blend(COLORREF background, COLORREF text, int shift, int c) {
-    const int b = static_cast<int>((background >> shift) & 0xFF);
-    const int t = static_cast<int>((text >> shift) & 0xFF);
-    return static_cast<uint8_t>((b * (255 - c) + t * c + 127) / 255);
-}
-
-// The pixel at (x, y) counted from the top, or null outside the bitmap.
-uint8_t* PixelAt(HBITMAP__& bitmap, int x, int y) {
-    const int height = std::abs(bitmap.height);
-    if (x < 0 || y < 0 || x >= bitmap.width || y >= height) return nullptr;
-    const int row = bitmap.height < 0 ? y : height - 1 - y;
-    return &bitmap.pixels[(static_cast<size_t>(row) * bitmap.width + x) * 4];
-}
-
-// Copies a pixel just written at p into the record of what was drawn.
-void KeepDrawn(HBITMAP__& bitmap, const uint8_t* p) {
-    std::copy(p, p + 4, bitmap.drawn.begin() + (p - bitmap.pixels.data()));
+// Coverage c (0-255) of one channel of the text colour over the pixel's, rounded.
+uint8_t Blend(uint8_t under, int text, int c) {
+    return static_cast<uint8_t>((under * (255 - c) + text * c + 127) / 255);
 }
 
 }  // namespace
+
+void ResetFonts() {
+    State() = Fonts{};
+}
+
+// The pixels as ExtTextOutA left them (a bitmap never drawn into is still all zero).
+void BeforeDeletion(HGDIOBJ object) {
+    const HBITMAP__* bitmap = platform_common::LiveBitmap(object);
+    if (bitmap == nullptr) return;
+    Fonts& state = State();
+    auto drawn = state.drawn.find(bitmap);
+    std::vector<uint8_t> pixels;
+    if (drawn != state.drawn.end()) {
+        pixels = std::move(drawn->second);
+        state.drawn.erase(drawn);
+    } else {
+        pixels.assign(static_cast<size_t>(bitmap->width) * bitmap->height * 4, 0);
+    }
+    state.lastDeleted = {bitmap->width, bitmap->topDown ? -bitmap->height : bitmap->height,
+                         std::move(pixels)};
+}
+
+}  // namespace platform_fake
+
+namespace fake {
+
+using platform_fake::State;
 
 void SetGlyphSize(int code, int width, int height) {
     State().glyphSizes[code & 0xFF] = {width, height};
@@ -127,41 +115,62 @@ const Bitmap& LastDeletedBitmap() {
 }
 
 size_t LiveGdiObjects() {
-    const auto& state = State();
-    return state.dcs.size() + state.fonts.size() + state.bitmaps.size();
+    return State().fonts.size() + platform_common::LiveDcsAndBitmaps();
 }
 
-namespace detail {
-
-void ResetFonts() {
-    State() = Fonts{};
-}
-
-}  // namespace detail
 }  // namespace fake
 
-using fake::detail::Id;
+// ---- What platform/common/gdi.cpp asks of the layer --------------------------------------------
 
-HDC WINAPI CreateCompatibleDC(HDC dc) {
-    auto& dcs = fake::State().dcs;
-    dcs.push_back(std::make_unique<fake::MemoryDc>());
-    HDC created = reinterpret_cast<HDC>(dcs.back().get());
-    fake::Record({"CreateCompatibleDC", {Id(dc), Id(created)}, {}, {}});
-    return created;
+namespace platform_common {
+
+int64_t LargestDibPixels() {
+    return platform_fake::State().failDibSections ? 0 : int64_t{1} << 26;
 }
 
-BOOL WINAPI DeleteDC(HDC dc) {
-    fake::Record({"DeleteDC", {Id(dc)}, {}, {}});
-    if (fake::LiveDc(dc) == nullptr) return FALSE;
-    // What was selected into it can be deleted afterwards.
-    EraseLive(fake::State().dcs, dc);
-    return TRUE;
+HFONT LiveFont(HGDIOBJ object) {
+    return FindLive(platform_fake::State().fonts, object);
 }
 
-int WINAPI SetMapMode(HDC dc, int mode) {
-    fake::Record({"SetMapMode", {Id(dc), mode}, {}, {}});
-    return fake::LiveDc(dc) != nullptr ? MM_TEXT : 0;
+void DeleteFont(HFONT font) {
+    EraseLive(platform_fake::State().fonts, font);
 }
+
+int CellHeight(HFONT font) {
+    int tallest = 0;
+    for (int code = 0; code < 256; ++code) {
+        tallest = std::max<int>(tallest, platform_fake::GlyphSize(font, code).cy);
+    }
+    return tallest;
+}
+
+int Advance(HFONT font, uint8_t byte) {
+    return platform_fake::GlyphSize(font, byte).cx;
+}
+
+// A rasteriser with colour fringes: red gets the full coverage, green half and blue a quarter,
+// so a reader that takes the wrong byte of a pixel gets a different number. The box is the one
+// ETO_OPAQUE fills for the character, so keeping it whole keeps all that ExtTextOutA drew.
+void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64_t y,
+                   COLORREF text) {
+    std::vector<uint8_t>& drawn = platform_fake::State().drawn[&bitmap];
+    drawn.resize(static_cast<size_t>(bitmap.width) * bitmap.height * 4);
+    const int64_t width = Advance(font, byte), height = CellHeight(font);
+    for (int64_t row = std::max<int64_t>(0, -y); row < height && y + row < bitmap.height; ++row) {
+        for (int64_t col = std::max<int64_t>(0, -x); col < width && x + col < bitmap.width; ++col) {
+            uint8_t* p = Pixel(bitmap, x + col, y + row);
+            const int c = fake::GlyphCoverage(byte, static_cast<int>(col), static_cast<int>(row));
+            p[0] = platform_fake::Blend(p[0], Channel(text, 16), c / 4);
+            p[1] = platform_fake::Blend(p[1], Channel(text, 8), c / 2);
+            p[2] = platform_fake::Blend(p[2], Channel(text, 0), c);
+            std::copy(p, p + 4, drawn.begin() + (p - bitmap.pixels.data()));
+        }
+    }
+}
+
+}  // namespace platform_common
+
+using namespace platform_fake;
 
 HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation, int weight,
                          DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
@@ -172,151 +181,13 @@ HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation,
     font->weight = weight;
     font->face = faceName != nullptr ? faceName : "";
     HFONT created = font.get();
-    fake::Record({"CreateFontA",
-                  {height, width, escapement, orientation, weight, italic, underline, strikeOut,
-                   charSet, outPrecision, clipPrecision, quality, pitchAndFamily, Id(created)},
-                  {},
-                  font->face});
-    fake::State().fonts.push_back(std::move(font));
+    Observe([&] {
+        return ObservedCall{
+            "CreateFontA",
+            {height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+             outPrecision, clipPrecision, quality, pitchAndFamily, Id(created)},
+            font->face};
+    });
+    State().fonts.push_back(std::move(font));
     return created;
-}
-
-HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                                HANDLE section, DWORD offset) {
-    const BITMAPINFOHEADER header = info != nullptr ? info->bmiHeader : BITMAPINFOHEADER{};
-    fake::Call call{
-        "CreateDIBSection",
-        {Id(dc), header.biSize, header.biWidth, header.biHeight, header.biPlanes, header.biBitCount,
-         header.biCompression, header.biSizeImage, header.biXPelsPerMeter, header.biYPelsPerMeter,
-         header.biClrUsed, header.biClrImportant, usage, Id(section), offset},
-        {},
-        {}};
-    if (bits != nullptr) *bits = nullptr;
-    const int64_t pixels =
-        static_cast<int64_t>(header.biWidth) * std::abs(int64_t{header.biHeight});
-    const bool supported = !fake::State().failDibSections && info != nullptr &&
-                           header.biSize == sizeof(BITMAPINFOHEADER) && header.biPlanes == 1 &&
-                           header.biBitCount == 32 && header.biCompression == BI_RGB &&
-                           header.biWidth > 0 && header.biHeight != 0 &&
-                           pixels <= (int64_t{1} << 26);
-    if (!supported) {
-        fake::Record(call);
-        return nullptr;
-    }
-    auto bitmap = std::make_unique<HBITMAP__>();
-    bitmap->width = header.biWidth;
-    bitmap->height = header.biHeight;
-    bitmap->pixels.assign(static_cast<size_t>(pixels) * 4, 0);
-    bitmap->drawn = bitmap->pixels;
-    if (bits != nullptr) *bits = bitmap->pixels.data();
-    HBITMAP created = bitmap.get();
-    call.Ints.push_back(Id(created));
-    fake::Record(call);
-    fake::State().bitmaps.push_back(std::move(bitmap));
-    return created;
-}
-
-HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
-    fake::Record({"SelectObject", {Id(dc), Id(object)}, {}, {}});
-    auto& state = fake::State();
-    fake::MemoryDc* live = fake::LiveDc(dc);
-    if (live == nullptr) return nullptr;
-    if (HFONT font = FindLive(state.fonts, object)) {
-        return std::exchange(live->font, font);
-    }
-    if (HBITMAP bitmap = FindLive(state.bitmaps, object)) {
-        return std::exchange(live->bitmap, bitmap);
-    }
-    return nullptr;
-}
-
-BOOL WINAPI DeleteObject(HGDIOBJ object) {
-    fake::Record({"DeleteObject", {Id(object)}, {}, {}});
-    auto& state = fake::State();
-    // As in GDI, an object selected into a live DC cannot be deleted.
-    for (const auto& dc : state.dcs) {
-        if (dc->font == object || dc->bitmap == object) return FALSE;
-    }
-    if (FindLive(state.fonts, object) != nullptr) {
-        EraseLive(state.fonts, object);
-        return TRUE;
-    }
-    if (HBITMAP bitmap = FindLive(state.bitmaps, object)) {
-        state.lastDeleted = {bitmap->width, bitmap->height, std::move(bitmap->drawn)};
-        EraseLive(state.bitmaps, object);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    fake::Record({"SetTextColor", {Id(dc), color}, {}, {}});
-    fake::MemoryDc* live = fake::LiveDc(dc);
-    return live != nullptr ? std::exchange(live->text, color) : 0xFFFFFFFF;
-}
-
-COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
-    fake::Record({"SetBkColor", {Id(dc), color}, {}, {}});
-    fake::MemoryDc* live = fake::LiveDc(dc);
-    return live != nullptr ? std::exchange(live->background, color) : 0xFFFFFFFF;
-}
-
-UINT WINAPI SetTextAlign(HDC dc, UINT align) {
-    fake::Record({"SetTextAlign", {Id(dc), align}, {}, {}});
-    return fake::LiveDc(dc) != nullptr ? 0 : 0xFFFFFFFF;
-}
-
-BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
-    std::string chars = text != nullptr && length > 0 ? std::string(text, length) : "";
-    fake::MemoryDc* live = fake::LiveDc(dc);
-    if (live == nullptr || size == nullptr) {
-        fake::Record({"GetTextExtentPoint32A", {Id(dc), length}, {}, chars});
-        return FALSE;
-    }
-    const SIZE total = fake::Extent(live->font, chars);
-    *size = total;
-    fake::Record({"GetTextExtentPoint32A", {Id(dc), length, total.cx, total.cy}, {}, chars});
-    return TRUE;
-}
-
-BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
-                        UINT length, const int* dx) {
-    std::string chars = text != nullptr ? std::string(text, length) : "";
-    fake::Record({"ExtTextOutA", {Id(dc), x, y, options, Id(rect), length, Id(dx)}, {}, chars});
-    fake::MemoryDc* live = fake::LiveDc(dc);
-    if (live == nullptr || live->bitmap == nullptr) return FALSE;
-    HBITMAP__& bitmap = *live->bitmap;
-    if (options & ETO_OPAQUE) {
-        const SIZE box = fake::Extent(live->font, chars);
-        for (int row = 0; row < box.cy; ++row) {
-            for (int col = 0; col < box.cx; ++col) {
-                if (uint8_t* p = fake::PixelAt(bitmap, x + col, y + row)) {
-                    p[0] = (live->background >> 16) & 0xFF;
-                    p[1] = (live->background >> 8) & 0xFF;
-                    p[2] = live->background & 0xFF;
-                    p[3] = 0;
-                    fake::KeepDrawn(bitmap, p);
-                }
-            }
-        }
-    }
-    int pen = x;
-    for (char ch : chars) {
-        const auto code = static_cast<uint8_t>(ch);
-        const SIZE glyph = fake::GlyphSize(live->font, code);
-        for (int row = 0; row < glyph.cy; ++row) {
-            for (int col = 0; col < glyph.cx; ++col) {
-                uint8_t* p = fake::PixelAt(bitmap, pen + col, y + row);
-                if (p == nullptr) continue;
-                const int c = fake::GlyphCoverage(code, col, row);
-                p[0] = fake::Blend(live->background, live->text, 16, c / 4);
-                p[1] = fake::Blend(live->background, live->text, 8, c / 2);
-                p[2] = fake::Blend(live->background, live->text, 0, c);
-                p[3] = 0;
-                fake::KeepDrawn(bitmap, p);
-            }
-        }
-        pen += glyph.cx;
-    }
-    return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "platform/fake/fake.h"
+#include "platform/fake/fake_platform.h"
 #include "platform/gl_layer.h"
 
 namespace fake {
@@ -66,14 +67,11 @@ GLint UnpackAlignment() {
     return State().unpackAlignment;
 }
 
-namespace detail {
-
-void ResetGl() {
-    State() = Gl{};
-}
-
-}  // namespace detail
 }  // namespace fake
+
+void platform_fake::ResetGl() {
+    fake::State() = fake::Gl{};
+}
 
 // The bodies of the calls in platform/gl_api.h; platform/gl_layer.h makes the entry points.
 using fake::Log;

@@ -1,9 +1,12 @@
-// gdi32 pixel format and buffer swap, and WGL, for the tests: a window's DC is the window
-// itself, and a context is a counter. Every call is logged with its arguments.
-#include "platform/fake/fake.h"
-#include "platform/fake/fake_internal.h"
+// WGL and the buffer swap for the tests: a context is a counter, and a swap shows nothing.
+// GetDC / ReleaseDC and the pixel format are platform/common/gl_context.cpp's. Every call is
+// logged with its arguments.
+#include "platform/common/gl_context.h"
 
-namespace fake {
+#include "platform/fake/fake.h"
+#include "platform/fake/fake_platform.h"
+
+namespace platform_fake {
 namespace {
 
 struct Contexts {
@@ -19,85 +22,43 @@ Contexts& State() {
 
 }  // namespace
 
-void FailContextCreation(const std::string& reason) {
-    State().failContext = reason;
-}
-
-namespace detail {
-
 void ResetContexts() {
     State() = Contexts{};
 }
 
-}  // namespace detail
-}  // namespace fake
+}  // namespace platform_fake
 
-using fake::detail::Id;
-
-HDC WINAPI GetDC(HWND window) {
-    fake::Record({"GetDC", {Id(window)}, {}, {}});
-    return reinterpret_cast<HDC>(window);
+void fake::FailContextCreation(const std::string& reason) {
+    platform_fake::State().failContext = reason;
 }
 
-int WINAPI ReleaseDC(HWND window, HDC dc) {
-    fake::Record({"ReleaseDC", {Id(window), Id(dc)}, {}, {}});
-    return 1;
-}
-
-namespace {
-
-// One value after another, as the descriptor lays them out.
-// clang-format off
-void RecordDescriptor(const char* name, HDC dc, int format, const PIXELFORMATDESCRIPTOR* d) {
-    fake::Record({name,
-                  {Id(dc), format, d->nSize, d->nVersion, d->dwFlags, d->iPixelType, d->cColorBits,
-                   d->cRedBits, d->cRedShift, d->cGreenBits, d->cGreenShift, d->cBlueBits,
-                   d->cBlueShift, d->cAlphaBits, d->cAlphaShift, d->cAccumBits, d->cAccumRedBits,
-                   d->cAccumGreenBits, d->cAccumBlueBits, d->cAccumAlphaBits, d->cDepthBits,
-                   d->cStencilBits, d->cAuxBuffers, d->iLayerType, d->bReserved, d->dwLayerMask,
-                   d->dwVisibleMask, d->dwDamageMask},
-                  {},
-                  {}});
-}
-// clang-format on
-
-}  // namespace
-
-// Logged as: dc, format (0 for ChoosePixelFormat), then every descriptor field in order.
-int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) {
-    RecordDescriptor("ChoosePixelFormat", dc, 0, descriptor);
-    return 1;
-}
-
-BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
-    RecordDescriptor("SetPixelFormat", dc, format, descriptor);
-    return TRUE;
-}
+using namespace platform_fake;
 
 BOOL WINAPI SwapBuffers(HDC dc) {
-    fake::Record({"SwapBuffers", {Id(dc)}, {}, {}});
-    return TRUE;
+    Observe([&] { return ObservedCall{"SwapBuffers", {Id(dc)}, {}}; });
+    return WindowOfDc(dc) != nullptr;
 }
 
 HGLRC WINAPI wglCreateContext(HDC dc) {
-    fake::Record({"wglCreateContext", {Id(dc)}, {}, {}});
-    auto& state = fake::State();
+    Observe([&] { return ObservedCall{"wglCreateContext", {Id(dc)}, {}}; });
+    Contexts& state = State();
     if (!state.failContext.empty()) {
-        fake::detail::KeepError(state.failContext);
+        KeepReason(state.failContext);
         state.failContext.clear();
         return nullptr;
     }
+    if (WindowOfDc(dc) == nullptr) return nullptr;
     return reinterpret_cast<HGLRC>(state.next++);
 }
 
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
-    fake::Record({"wglMakeCurrent", {Id(dc), Id(context)}, {}, {}});
-    fake::State().current = context;
+    Observe([&] { return ObservedCall{"wglMakeCurrent", {Id(dc), Id(context)}, {}}; });
+    State().current = context;
     return TRUE;
 }
 
 BOOL WINAPI wglDeleteContext(HGLRC context) {
-    fake::Record({"wglDeleteContext", {Id(context)}, {}, {}});
-    if (fake::State().current == context) fake::State().current = nullptr;
+    Observe([&] { return ObservedCall{"wglDeleteContext", {Id(context)}, {}}; });
+    if (State().current == context) State().current = nullptr;
     return context != nullptr;
 }

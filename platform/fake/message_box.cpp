@@ -1,11 +1,16 @@
 // user32's MessageBoxA for the tests: logged with its owner, type, caption and text; answers IDOK.
 #include <string>
 
-#include "platform/fake/fake.h"
-#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
+
+using namespace platform_fake;
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    fake::Record(
-        {"MessageBoxA", {fake::detail::Id(owner), type}, {}, std::string(caption) + "|" + text});
+    Observe([&] {
+        return ObservedCall{
+            "MessageBoxA",
+            {Id(owner), type},
+            std::string(caption != nullptr ? caption : "") + "|" + (text != nullptr ? text : "")};
+    });
     return 1;
 }

@@ -1,19 +1,13 @@
-// user32 messages for the tests: a queue the test fills (fake::Post), taken by PeekMessageA and
-// handed to the window's procedure by DispatchMessageA. Every call is logged with its arguments.
-#include <deque>
-
+// user32 input for the tests: what a test posts goes straight into platform/common's queue, as
+// the system would post it; PeekMessageA, TranslateMessage and DispatchMessageA are
+// platform/common/message_queue.cpp's. There is no device to pump.
 #include "platform/fake/fake.h"
-#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
 
 namespace fake {
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    detail::Queue().push_back(msg);
+    platform_common::Post(window, message, wParam, lParam);
 }
 
 void PostQuit() {
@@ -21,37 +15,11 @@ void PostQuit() {
 }
 
 size_t QueuedMessages() {
-    return detail::Queue().size();
+    return platform_common::MessageQueue().size();
 }
 
-namespace detail {
-
-std::deque<MSG>& Queue() {
-    static std::deque<MSG> queue;
-    return queue;
-}
-
-}  // namespace detail
 }  // namespace fake
 
-using fake::detail::Id;
+// ---- What platform/common asks of the layer ----------------------------------------------------
 
-BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
-    fake::Record({"PeekMessageA", {Id(window), filterMin, filterMax, removeMsg}, {}, {}});
-    auto& queue = fake::detail::Queue();
-    if (queue.empty()) return FALSE;
-    *msg = queue.front();
-    if (removeMsg & PM_REMOVE) queue.pop_front();
-    return TRUE;
-}
-
-BOOL WINAPI TranslateMessage(const MSG* msg) {
-    fake::Record({"TranslateMessage", {msg->message}, {}, {}});
-    return FALSE;
-}
-
-LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    fake::Record({"DispatchMessageA", {Id(msg->hwnd), msg->message}, {}, {}});
-    if (!IsWindow(msg->hwnd)) return 0;
-    return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
+void platform_common::PumpInput() {}

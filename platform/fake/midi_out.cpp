@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/fake/fake.h"
-#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
 
 namespace fake {
 namespace {
@@ -39,22 +39,22 @@ void FailMidiOpen(MMRESULT code) {
     State().failOpen = code;
 }
 
-namespace detail {
-void ResetMidi() {
-    State() = MidiOut{};
-}
-}  // namespace detail
 }  // namespace fake
 
-using fake::detail::Id;
+void platform_fake::ResetMidi() {
+    fake::State() = fake::MidiOut{};
+}
+
+using namespace platform_fake;
 
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                             DWORD_PTR instance, DWORD flags) {
-    fake::Record({"midiOutOpen",
-                  {static_cast<int64_t>(deviceId), static_cast<int64_t>(callback),
-                   static_cast<int64_t>(instance), static_cast<int64_t>(flags)},
-                  {},
-                  {}});
+    Observe([&] {
+        return ObservedCall{
+            "midiOutOpen",
+            {deviceId, static_cast<int64_t>(callback), static_cast<int64_t>(instance), flags},
+            {}};
+    });
     auto& state = fake::State();
     if (state.failOpen != MMSYSERR_NOERROR) {
         MMRESULT code = state.failOpen;
@@ -69,19 +69,21 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback
 }
 
 MMRESULT WINAPI midiOutReset(HMIDIOUT handle) {
-    fake::Record({"midiOutReset", {Id(handle)}, {}, {}});
+    Observe([&] { return ObservedCall{"midiOutReset", {Id(handle)}, {}}; });
     return fake::IsOpen(handle) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
 }
 
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD message) {
-    fake::Record({"midiOutShortMsg", {Id(handle), static_cast<int64_t>(message)}, {}, {}});
+    Observe([&] {
+        return ObservedCall{"midiOutShortMsg", {Id(handle), static_cast<int64_t>(message)}, {}};
+    });
     if (!fake::IsOpen(handle)) return MMSYSERR_INVALHANDLE;
     if (fake::Recording()) fake::State().messages.push_back(message);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT WINAPI midiOutClose(HMIDIOUT handle) {
-    fake::Record({"midiOutClose", {Id(handle)}, {}, {}});
+    Observe([&] { return ObservedCall{"midiOutClose", {Id(handle)}, {}}; });
     auto& open = fake::State().open;
     auto found = std::find(open.begin(), open.end(), handle);
     if (handle == nullptr || found == open.end()) return MMSYSERR_INVALHANDLE;

@@ -1,8 +1,12 @@
-// The call log shared by every fake area, and the one Reset that clears them all.
+// The call log: every Win32 call reaches it through platform/common's observer (the fake's own
+// calls through the same one), every GL call from gl.cpp; and the one Reset that starts every
+// area afresh, platform/common's shared state included.
 #include <algorithm>
+#include <cstring>
 
+#include "platform/common/gdi.h"
 #include "platform/fake/fake.h"
-#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
 
 namespace fake {
 namespace {
@@ -10,6 +14,9 @@ namespace {
 struct Recorder {
     std::vector<Call> calls;
     bool on = true;
+    // Set while the fake makes a call of its own from within the observer: that one is not
+    // logged.
+    bool quiet = false;
 };
 
 Recorder& State() {
@@ -17,18 +24,39 @@ Recorder& State() {
     return recorder;
 }
 
+void Observed(platform_common::ObservedCall call) {
+    Recorder& recorder = State();
+    if (recorder.quiet) return;
+    if (std::strcmp(call.name, "RegisterClassExA") == 0) {
+        recorder.quiet = true;
+        platform_fake::BeforeRegistration(call.text);
+        recorder.quiet = false;
+    } else if (std::strcmp(call.name, "DeleteObject") == 0 && !call.ints.empty()) {
+        platform_fake::BeforeDeletion(reinterpret_cast<HGDIOBJ>(call.ints[0]));
+    }
+    Record({call.name, std::move(call.ints), {}, std::move(call.text)});
+}
+
+// Before main: from the first call on, everything is logged.
+[[maybe_unused]] const bool observing = [] {
+    platform_common::callObserver = Observed;
+    return true;
+}();
+
 }  // namespace
 
 void Reset() {
     State() = Recorder{};
-    detail::ResetClock();
-    detail::ResetErrors();
-    detail::ResetContexts();
-    detail::ResetWindows();
-    detail::Queue().clear();
-    detail::ResetGl();
-    detail::ResetFonts();
-    detail::ResetMidi();
+    platform_fake::ResetClock();
+    platform_fake::ResetContexts();
+    platform_fake::ResetWindows();
+    platform_fake::ResetGl();
+    platform_fake::ResetFonts();
+    platform_fake::ResetMidi();
+    platform_common::MessageQueue().clear();
+    platform_common::ForgetClasses();
+    platform_common::ForgetDcsAndBitmaps();
+    platform_common::ForgetErrors();
 }
 
 void SetRecording(bool on) {

@@ -1,18 +1,24 @@
-// user32 windows for the tests: a class registry with the built-in "static" class, windows that
-// are only records (procedure, user-data slot, alive), the client and screen sizes, and the
-// caption. Every call is logged with its arguments; the messages are messages.cpp's.
-#include <map>
+// user32 windows for the tests: windows that are only records, the client and screen sizes a test
+// sets, the caption, icons and cursors. The class registry, the creation messages,
+// DestroyWindow, the user-data slot, IsWindow and DefWindowProcA are platform/common/window.cpp's.
+//
+// Implemented: CreateWindowExA (the creation messages; no visibility, size or position is kept),
+// ShowWindow and BringWindowToTop (nothing to show), GetClientRect (the size a test sets, the same
+// for every window), GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN), SetWindowTextA (logged: the
+// captions), LoadIconA (the test program has no icon resources), LoadCursorA (a handle that is
+// never dereferenced). Every call is logged with its arguments.
 #include <memory>
+#include <vector>
 
 #include "platform/fake/fake.h"
-#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
 
-namespace fake {
+namespace platform_fake {
 namespace {
 
 struct Windows {
-    std::map<std::string, WNDCLASSEXA> classes;
-    std::vector<std::unique_ptr<HWND__>> windows;  // kept after destruction: handles stay unique
+    // Every window made since the last Reset, the destroyed ones too.
+    std::vector<std::unique_ptr<HWND__>> windows;
     int screenWidth = 1920, screenHeight = 1080;
     int clientWidth = 884, clientHeight = 481;
     bool failRegistration = false;
@@ -24,7 +30,32 @@ Windows& State() {
     return windows;
 }
 
+std::string Text(LPCSTR text) {
+    return text != nullptr ? text : "";
+}
+
 }  // namespace
+
+void ResetWindows() {
+    State() = Windows{};
+}
+
+// Another class of that name is registered first, as another part of the program could have done:
+// the game's own registration then fails as Win32's would.
+void BeforeRegistration(const std::string& className) {
+    if (!State().failRegistration) return;
+    WNDCLASSEXA taken{};
+    taken.cbSize = sizeof taken;
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.lpszClassName = className.c_str();
+    RegisterClassExA(&taken);
+}
+
+}  // namespace platform_fake
+
+namespace fake {
+
+using platform_fake::State;
 
 void SetScreenSize(int width, int height) {
     State().screenWidth = width;
@@ -54,140 +85,119 @@ std::vector<std::string> Captions() {
     return captions;
 }
 
-namespace detail {
-
-void ResetWindows() {
-    State() = Windows{};
-}
-
-}  // namespace detail
 }  // namespace fake
 
-using fake::detail::Id;
+// ---- What platform/common asks of the layer ----------------------------------------------------
 
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    auto& state = fake::State();
-    std::string name = windowClass->lpszClassName ? windowClass->lpszClassName : "";
-    fake::Record(
-        {"RegisterClassExA",
-         {windowClass->cbSize, windowClass->style, windowClass->cbClsExtra, windowClass->cbWndExtra,
-          Id(windowClass->hInstance), Id(windowClass->hIcon), Id(windowClass->hCursor),
-          Id(windowClass->hbrBackground), Id(windowClass->lpszMenuName), Id(windowClass->hIconSm),
-          windowClass->lpfnWndProc != nullptr},
-         {},
-         name});
-    if (state.failRegistration || name == "static" || state.classes.count(name)) return 0;
-    state.classes[name] = *windowClass;
-    return static_cast<ATOM>(0xC000 + state.classes.size());
+namespace platform_common {
+
+HWND LiveWindow(HWND window) {
+    if (window == nullptr) return nullptr;
+    for (const auto& made : platform_fake::State().windows) {
+        if (made.get() == window) return made->alive ? window : nullptr;
+    }
+    return nullptr;
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    fake::Record({"UnregisterClassA", {Id(instance)}, {}, className});
-    return fake::State().classes.erase(className) ? TRUE : FALSE;
+HWND LiveWindowByDc(HDC dc) {
+    if (dc == nullptr) return nullptr;
+    for (const auto& made : platform_fake::State().windows) {
+        if (made->alive && WindowDc(made.get()) == dc) return made.get();
+    }
+    return nullptr;
 }
+
+WindowCore& Core(HWND window) {
+    return *window;
+}
+
+// The record stays, dead, so that its handle is not handed out again.
+void ReleaseWindow(HWND window) {
+    std::erase_if(MessageQueue(), [&](const MSG& msg) { return msg.hwnd == window; });
+    window->alive = false;
+}
+
+}  // namespace platform_common
+
+using namespace platform_fake;
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName) {
-    fake::Record({"LoadIconA", {Id(instance)}, {}, iconName});
-    return nullptr;  // the test program has no icon resource
+    // A resource named by number (below 0x10000) is no string to log.
+    const bool numbered = reinterpret_cast<uintptr_t>(iconName) <= 0xFFFF;
+    Observe([&] { return ObservedCall{"LoadIconA", {Id(instance)}, numbered ? "" : iconName}; });
+    KeepError(kErrorResourceNameNotFound);
+    return nullptr;
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
-    fake::Record({"LoadCursorA", {Id(instance), Id(cursorName)}, {}, {}});
+    Observe([&] { return ObservedCall{"LoadCursorA", {Id(instance), Id(cursorName)}, {}}; });
     return reinterpret_cast<HCURSOR>(static_cast<intptr_t>(0x10003));
 }
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
-    auto& state = fake::State();
-    fake::Record(
-        {"CreateWindowExA",
-         {exStyle, style, x, y, width, height, Id(parent), Id(menu), Id(instance), Id(param)},
-         {},
-         std::string(className) + "|" + windowName});
+    Observe([&] {
+        return ObservedCall{
+            "CreateWindowExA",
+            {exStyle, style, x, y, width, height, Id(parent), Id(menu), Id(instance), Id(param)},
+            Text(className) + "|" + Text(windowName)};
+    });
+    Windows& state = State();
     if (!state.failWindow.empty()) {
-        fake::detail::KeepError(state.failWindow);
+        KeepReason(state.failWindow);
         state.failWindow.clear();
         return nullptr;
     }
-    WNDPROC proc = DefWindowProcA;
-    auto found = state.classes.find(className);
-    if (found != state.classes.end()) {
-        proc = found->second.lpfnWndProc;
-    } else if (std::string(className) != "static") {
-        fake::detail::KeepError("Cannot find window class.");
-        return nullptr;
-    }
+    const WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) return nullptr;
     state.windows.push_back(std::make_unique<HWND__>());
     HWND window = state.windows.back().get();
-    window->className = className;
-    window->proc = proc;
-    proc(window, WM_NCCREATE, 0, 0);
-    proc(window, WM_CREATE, 0, 0);
-    return window;
-}
-
-BOOL WINAPI IsWindow(HWND window) {
-    return window != nullptr && window->alive;
-}
-
-BOOL WINAPI DestroyWindow(HWND window) {
-    fake::Record({"DestroyWindow", {Id(window)}, {}, {}});
-    if (!IsWindow(window)) return FALSE;
-    window->proc(window, WM_DESTROY, 0, 0);
-    window->proc(window, WM_NCDESTROY, 0, 0);
-    window->alive = false;
-    auto& queue = fake::detail::Queue();
-    std::erase_if(queue, [&](const MSG& msg) { return msg.hwnd == window; });
-    return TRUE;
+    window->proc = windowClass->info.lpfnWndProc;
+    window->dc.window = window;
+    CreateStruct create{param, instance, menu,        parent,     height,    width,
+                        y,     x,        LONG(style), windowName, className, exStyle};
+    return SendCreation(window, create);
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {
-    fake::Record({"ShowWindow", {Id(window), command}, {}, {}});
-    return FALSE;
+    Observe([&] { return ObservedCall{"ShowWindow", {Id(window), command}, {}}; });
+    if (LiveWindow(window) == nullptr) KeepError(kErrorInvalidWindowHandle);
+    return FALSE;  // it was not visible before: nothing ever is
 }
 
 BOOL WINAPI BringWindowToTop(HWND window) {
-    fake::Record({"BringWindowToTop", {Id(window)}, {}, {}});
-    return IsWindow(window);
-}
-
-LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    fake::Record({"SetWindowLongPtrA", {Id(window), index, value}, {}, {}});
-    if (!IsWindow(window) || index != GWLP_USERDATA) return 0;
-    LONG_PTR old = window->userData;
-    window->userData = value;
-    return old;
-}
-
-LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
-    if (!IsWindow(window) || index != GWLP_USERDATA) return 0;
-    return window->userData;
-}
-
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    fake::Record(
-        {"DefWindowProcA", {Id(window), message, static_cast<int64_t>(wParam), lParam}, {}, {}});
-    if (message == WM_CLOSE) DestroyWindow(window);
-    return 0;
+    Observe([&] { return ObservedCall{"BringWindowToTop", {Id(window)}, {}}; });
+    if (LiveWindow(window) != nullptr) return TRUE;
+    KeepError(kErrorInvalidWindowHandle);
+    return FALSE;
 }
 
 BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
+    if (rect == nullptr) {
+        KeepError(kErrorInvalidParameter);
+        return FALSE;
+    }
     *rect = RECT{};
-    if (!IsWindow(window)) return FALSE;
-    rect->right = fake::State().clientWidth;
-    rect->bottom = fake::State().clientHeight;
+    if (LiveWindow(window) == nullptr) {
+        KeepError(kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    rect->right = State().clientWidth;
+    rect->bottom = State().clientHeight;
     return TRUE;
 }
 
 int WINAPI GetSystemMetrics(int index) {
-    fake::Record({"GetSystemMetrics", {index}, {}, {}});
-    if (index == SM_CXSCREEN) return fake::State().screenWidth;
-    if (index == SM_CYSCREEN) return fake::State().screenHeight;
+    Observe([&] { return ObservedCall{"GetSystemMetrics", {index}, {}}; });
+    if (index == SM_CXSCREEN) return State().screenWidth;
+    if (index == SM_CYSCREEN) return State().screenHeight;
     return 0;
 }
 
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
-    fake::Record({"SetWindowTextA", {Id(window)}, {}, text});
-    return IsWindow(window);
+    Observe([&] { return ObservedCall{"SetWindowTextA", {Id(window)}, Text(text)}; });
+    if (LiveWindow(window) != nullptr) return TRUE;
+    KeepError(kErrorInvalidWindowHandle);
+    return FALSE;
 }

@@ -241,7 +241,9 @@ HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DW
 namespace platform_common {
 
 // 256 MB.
-const int64_t kLargestDibPixels = int64_t{1} << 26;
+int64_t LargestDibPixels() {
+    return int64_t{1} << 26;
+}
 
 HFONT LiveFont(HGDIOBJ object) {
     return FindLive(State().fonts, object);

@@ -84,6 +84,7 @@ struct HMIDIOUT__ {
     SDL_AudioDeviceID device = 0;
     bool audioStarted = false;
     int rate = 0;
+    std::unique_ptr<Room> room;
     std::unique_ptr<Limiter> limiter;
     // Written by the worker before it sets the state to Playing, and read only after that.
     std::unique_ptr<Synth> synth;
@@ -175,6 +176,7 @@ void Render(void* userData, Uint8* stream, int length) {
     int frames = length / static_cast<int>(2 * sizeof(float));
     float* samples = reinterpret_cast<float*>(stream);
     RenderCatchingUp(*out, samples, frames);
+    out->room->Process(samples, frames);
     out->limiter->Process(samples, frames);
 }
 
@@ -229,6 +231,7 @@ std::unique_ptr<HMIDIOUT__> StartOffline(int rate, std::string& why) {
     out->rate = rate;
     out->synth = StartSynth(rate, why);
     if (out->synth == nullptr) return nullptr;
+    out->room = std::make_unique<Room>(rate);
     out->limiter = std::make_unique<Limiter>(rate);
     out->state.store(SynthState::Playing, std::memory_order_release);
     return out;
@@ -269,6 +272,7 @@ std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
     std::unique_ptr<Synth> synth = OpenSoundfont(why);
     if (synth == nullptr) return nullptr;
     out->rate = have.freq;
+    out->room = std::make_unique<Room>(have.freq);
     out->limiter = std::make_unique<Limiter>(have.freq);
     out->worker = std::thread(StartSynthesiser, out.get(), std::move(synth));
     SDL_PauseAudioDevice(out->device, 0);
@@ -329,6 +333,7 @@ bool RenderMidiOut(HMIDIOUT handle, int frames, float* raw, float* heard, float&
     if (out == nullptr || frames < 0) return false;
     fluid_synth_write_float(out->synth->synth, frames, heard, 0, 2, heard, 1, 2);
     if (raw != nullptr) std::copy(heard, heard + 2 * frames, raw);
+    out->room->Process(heard, frames);
     out->limiter->Process(heard, frames);
     lowestGain = out->limiter->TakeLowestGain();
     return true;

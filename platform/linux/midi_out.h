@@ -10,13 +10,13 @@
 #include "platform/win32.h"
 
 // While set to a rate above 0, midiOutOpen opens an offline output at that rate: no audio device,
-// the synthesiser (same soundfont choice, settings and limiter) built before the open returns,
-// and sound only as RenderMidiOut asks for it. 0 goes back to the audio device.
+// the synthesiser (same soundfont choice, settings, room and limiter) built before the open
+// returns, and sound only as RenderMidiOut asks for it. 0 goes back to the audio device.
 void SetOfflineMidiOut(int sampleRate);
 
 // Renders the next frames of an offline output, interleaved stereo: `raw` the synthesiser's own
-// output (may be null), `heard` what comes out of the limiter, and the limiter's lowest gain
-// over them. False, and nothing rendered, for a handle that is no open offline output.
+// output (may be null), `heard` what comes out of the room and the limiter, and the limiter's
+// lowest gain over them. False, and nothing rendered, for a handle that is no open offline output.
 bool RenderMidiOut(HMIDIOUT handle, int frames, float* raw, float* heard, float& lowestGain);
 
 // While set, every message and reset sent to an offline output is handed to `tap` first, a

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -33,11 +34,13 @@ constexpr const char* kSoundfontPaths[] = {
 // limiter takes care of the rare moments when much falls due at once.
 constexpr double kGain = 2.0;
 
-// Voices: with the game's own soundfont the song and the effects sound at most 28 at once (the
-// fastest pace with a flap every tenth of a second, and the longest update the game makes), and
-// each voice costs FluidSynth about 11 KB whether it sounds or not. A soundfont that layers
-// voices (TimGM6mb would sound 87 at that pace) gives its quietest tails to new notes.
+// Voices: with the game's own soundfont the song and the effects sound about 50 at once (the
+// fastest pace with a flap every half second: the notes ring as long as the source's), and each
+// voice costs FluidSynth about 11 KB whether it sounds or not. Beyond that (a stall, or a
+// soundfont that layers voices: TimGM6mb would sound 87) the quietest tails give way to new notes.
 constexpr int kPolyphony = 64;
+// FluidSynth's own reverb and chorus stay off: the room (Room below) is ours, so that the page,
+// whose synthesiser has other effects, sounds the same.
 constexpr int kReverb = 0;
 constexpr int kChorus = 0;
 
@@ -88,6 +91,8 @@ std::string KeptError() {
 std::mutex heldLock;
 std::map<std::string, int> heldFiles;
 
+std::atomic<long> soundfontReads{0};
+
 // FluidSynth reads a soundfont's headers a few bytes at a time (about 90,000 reads for
 // TimGM6mb), so reads go through a buffer: one pread per block rather than per field.
 struct HeldReader {
@@ -116,6 +121,7 @@ void* OpenHeld(const char* name) {
 // Reads count bytes at the offset straight from the file; false on an error or end of file.
 bool ReadAt(int fd, char* bytes, off_t count, off_t offset) {
     off_t done = 0;
+    soundfontReads.fetch_add(1, std::memory_order_relaxed);
     while (done < count) {
         ssize_t got = pread(fd, bytes + done, size_t(count - done), offset + done);
         if (got < 0 && errno == EINTR) continue;
@@ -166,16 +172,27 @@ int CloseHeld(void* handle) {
     return FLUID_OK;
 }
 
+// Lets go of the soundfont's file: FluidSynth can no longer open it by its key.
+void ReleaseFile(Synth& synth) {
+    if (synth.soundfontFd < 0) return;
+    {
+        std::lock_guard<std::mutex> guard(heldLock);
+        heldFiles.erase(synth.soundfontKey);
+    }
+    close(synth.soundfontFd);
+    synth.soundfontFd = -1;
+}
+
 }  // namespace
 
 Synth::~Synth() {
     if (synth != nullptr) delete_fluid_synth(synth);
     if (settings != nullptr) delete_fluid_settings(settings);
-    if (soundfontFd >= 0) {
-        std::lock_guard<std::mutex> guard(heldLock);
-        heldFiles.erase(soundfontKey);
-        close(soundfontFd);
-    }
+    ReleaseFile(*this);
+}
+
+long SoundfontReads() {
+    return soundfontReads.load(std::memory_order_relaxed);
 }
 
 std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings) {
@@ -244,8 +261,11 @@ std::unique_ptr<Synth> OpenSoundfont(std::string& why) {
 bool LoadSynth(Synth& out, double sampleRate, std::string& why) {
     fluid_settings_setnum(out.settings, "synth.sample-rate", sampleRate);
     fluid_settings_setnum(out.settings, "synth.gain", kGain);
-    // A full General MIDI soundfont can be 150 MB; only the presets a channel selects are read.
-    fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 1);
+    // Every sample is read now, on this thread, and held in memory. Loaded as presets are
+    // selected instead, the file would be read again on each program change (under the audio
+    // lock, many times a second on channel 0), and a file changed meanwhile would leave voices
+    // without their samples. A large soundfont a player names costs its samples in memory.
+    fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 0);
     fluid_settings_setint(out.settings, "synth.polyphony", kPolyphony);
     fluid_settings_setint(out.settings, "synth.reverb.active", kReverb);
     fluid_settings_setint(out.settings, "synth.chorus.active", kChorus);
@@ -267,6 +287,7 @@ bool LoadSynth(Synth& out, double sampleRate, std::string& why) {
     int loaded = fluid_synth_sfload(out.synth, out.soundfontKey.c_str(), 1);
     std::string error = KeptError();
     KeepErrors(false);
+    ReleaseFile(out);
     if (loaded == FLUID_FAILED) {
         why = out.soundfontPath + " is not a soundfont that can be played";
         if (!error.empty()) why += " (" + error + ")";
@@ -352,4 +373,60 @@ float Limiter::TakeLowestGain() {
     float lowest = lowest_;
     lowest_ = 1;
     return lowest;
+}
+
+namespace {
+
+// The room's constants, for 44.1 kHz (the lengths scale with the rate). platform/web/room.js
+// holds the same numbers: change them together.
+constexpr int kCombLengths[Room::kCombs] = {1116, 1188, 1277, 1356};
+constexpr int kPassLengths[2][Room::kPasses] = {{556, 441}, {579, 464}};
+constexpr float kRoomInput = 0.5f;  // the mono sum's share of each side
+constexpr float kFeedback = 0.72f;  // a small room: about 0.6 s to fall 60 dB
+constexpr float kDamp = 0.4f;       // how much each reflection loses of its highs
+constexpr float kPass = 0.5f;
+constexpr float kWet = 0.028f;
+// Added and taken away again, so that a dying comb's state becomes 0 instead of denormal floats,
+// which are slow on x86.
+constexpr float kTiny = 1e-18f;
+
+int Scaled(int length, double sampleRate) {
+    return std::max(1, int(std::lround(length * sampleRate / 44100)));
+}
+
+}  // namespace
+
+Room::Room(double sampleRate) {
+    for (int c = 0; c < kCombs; ++c)
+        combs_[c].buffer.assign(size_t(Scaled(kCombLengths[c], sampleRate)), 0.0f);
+    for (int side = 0; side < 2; ++side) {
+        for (int p = 0; p < kPasses; ++p)
+            passes_[side][p].buffer.assign(size_t(Scaled(kPassLengths[side][p], sampleRate)), 0.0f);
+    }
+}
+
+void Room::Process(float* stereo, int frames) {
+    for (int f = 0; f < frames; ++f) {
+        float* frame = stereo + 2 * f;
+        const float in = (frame[0] + frame[1]) * kRoomInput;
+        float sum = 0;
+        for (int c = 0; c < kCombs; ++c) {
+            Line& line = combs_[c];
+            const float out = line.buffer[size_t(line.at)];
+            stored_[c] = ((out * (1 - kDamp) + stored_[c] * kDamp) + kTiny) - kTiny;
+            line.buffer[size_t(line.at)] = in + stored_[c] * kFeedback;
+            if (++line.at == int(line.buffer.size())) line.at = 0;
+            sum += out;
+        }
+        for (int side = 0; side < 2; ++side) {
+            float x = sum;
+            for (Line& line : passes_[side]) {
+                const float held = line.buffer[size_t(line.at)];
+                line.buffer[size_t(line.at)] = x + held * kPass;
+                if (++line.at == int(line.buffer.size())) line.at = 0;
+                x = held - x;
+            }
+            frame[side] += x * kWet;
+        }
+    }
 }

@@ -15,12 +15,13 @@
 constexpr const char* kSoundfontVariable = "PLUMVANE_SOUNDFONT";
 
 // A synthesiser with its soundfont loaded. The soundfont file is opened once, when the
-// synthesiser starts, and read only through that descriptor afterwards (samples are loaded as
-// presets are selected), so a file removed or replaced under the running game changes nothing.
+// synthesiser starts, read whole through that descriptor (every sample into memory) and closed:
+// after the load nothing reads it again, so a file shortened, changed, removed or replaced under
+// the running game changes nothing.
 struct Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    int soundfontFd = -1;
+    int soundfontFd = -1;      // held from the open to the end of the load
     std::string soundfontKey;  // the name the synthesiser knows the held file by
     std::string soundfontPath;
 
@@ -37,18 +38,45 @@ std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings);
 
 // The two steps of starting, which the MIDI layer takes on two threads. OpenSoundfont makes the
 // settings and opens the first readable candidate (cheap); LoadSynth builds the synthesiser for
-// this sample rate and loads that soundfont (the slow part). On failure each says why in one
-// phrase (no soundfont, not a soundfont, ...): OpenSoundfont returns null, LoadSynth false.
+// this sample rate, loads that soundfont whole (the slow part) and closes it. On failure each
+// says why in one phrase (no soundfont, not a soundfont, ...): OpenSoundfont returns null,
+// LoadSynth false.
 std::unique_ptr<Synth> OpenSoundfont(std::string& why);
 bool LoadSynth(Synth& synth, double sampleRate, std::string& why);
 
 // Both steps at once; null on failure.
 std::unique_ptr<Synth> StartSynth(double sampleRate, std::string& why);
 
+// How many reads the layer has made of soundfont files since the program started (all of them
+// while a synthesiser loads, none after).
+long SoundfontReads();
+
 // Plays one packed short message (status in bits 0-7, data in 8-15 and 16-23): note-off, note-on
 // (velocity 0 is a note-off), key pressure, controller, program change, channel pressure, pitch
 // bend. System and running-status messages are ignored.
 void PlayShortMessage(fluid_synth_t* synth, uint32_t message);
+
+// A small room: a little reverberation added to the synthesiser's stereo mix, before the
+// limiter. Four damped feedback combs in parallel on the mono sum, then two all-passes for each
+// side with their own lengths, so that the reflections differ left and right and the mix gets
+// some width. The page runs the same network with the same constants (platform/web/room.js).
+class Room {
+public:
+    static constexpr int kCombs = 4;
+    static constexpr int kPasses = 2;  // all-passes a side
+
+    explicit Room(double sampleRate);
+    void Process(float* stereo, int frames);
+
+private:
+    struct Line {
+        std::vector<float> buffer;
+        int at = 0;
+    };
+    Line combs_[kCombs];
+    float stored_[kCombs] = {};  // each comb's damping filter
+    Line passes_[2][kPasses];
+};
 
 // A look-ahead peak limiter on interleaved stereo floats: whatever the synthesiser gives (a
 // stall sends seconds of song at once), the output stays at or below kLimit. Below that level it

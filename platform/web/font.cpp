@@ -85,7 +85,9 @@ HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DW
 namespace platform_common {
 
 // 64 MB: the program's memory is the page's.
-const int64_t kLargestDibPixels = int64_t{1} << 24;
+int64_t LargestDibPixels() {
+    return int64_t{1} << 24;
+}
 
 HFONT LiveFont(HGDIOBJ object) {
     return FindLive(Fonts(), object);

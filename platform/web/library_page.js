@@ -329,10 +329,7 @@ mergeInto(LibraryManager.library, {
     if (PlumvanePage.midi === null) {
       const midi = new PlumvaneMidi.MidiOut({
         soundfont: Module['soundfont'],
-        library: 'js-synthesizer.js',
-        fluidsynth: 'libfluidsynth.js',
-        worklet: 'js-synthesizer.worklet.js',
-        limiter: 'limiter.js',
+        synth: 'synth.js',
       });
       midi.onFailure = (why) => PlumvaneShell.Report('Plumvane plays without sound: ' + why);
       PlumvanePage.midi = midi;

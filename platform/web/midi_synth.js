@@ -1,38 +1,40 @@
-// The page's General MIDI output: short messages in winmm's packing, played by a FluidSynth
-// synthesiser in an AudioWorklet (js-synthesizer) with the soundfont served beside the page.
+// The page's General MIDI output: short messages in winmm's packing, played by the page's own
+// synthesiser (synth.js, an AudioWorklet module bundled from synth_worklet.js) with the soundfont
+// served beside the page.
 //
 // The synthesiser is built in the background once the page's first frame is up (Prepare): the
-// audio context, the worklet modules, the soundfont. Browsers start audio only from a user
+// audio context, the worklet module, the soundfont. Browsers start audio only from a user
 // gesture, so the context waits suspended, and each gesture only resumes it (Start). Until the
 // synthesiser is ready the game plays silent: notes are dropped, but what a channel is set to
 // (bank, program, controllers, pitch bend, channel pressure) is kept and handed to the
 // synthesiser once it runs, so the song sounds with its own instruments from the first note.
-// The output goes through the Linux layer's limiter (limiter.js) to the speakers, with the Linux
-// layer's gain, effects and voices (kSettings). Files that fail to load leave the game silent
-// with one report (onFailure); the next visit tries again. A hidden page is silent (SetHidden).
-// Handled: note-off, note-on (velocity 0 as note-off), key pressure, controller, program change,
-// channel pressure, pitch bend. Ignored: running status, system messages.
+// The synthesiser's output goes through the Linux layer's limiter ('plumvane-limiter', in the
+// same module) to the speakers. Files that fail to load leave the game silent with one report
+// (onFailure); the next visit tries again. A hidden page is silent (SetHidden).
+// Messages reach the synthesiser through its port in the order sent, as numbers: the packed
+// message, or -1 for every note off. Running status and system messages are not sent.
 //
 // Runs in the page (loaded before the program, as PlumvaneMidi) and in Node for the tests.
 var PlumvaneMidi = (function() {
   'use strict';
 
-  // As the Linux layer sets its synthesiser (platform/linux/synth.cpp): the song is written
-  // quiet so the effect notes stand out, and the gain brings the whole back up; no reverb or
-  // chorus; the voices the game needs at most, with headroom.
-  const kSettings = {initialGain: 2.0, reverbActive: false, chorusActive: false, polyphony: 64};
   const kBankSelect = [0, 32];
   const kResetAllControllers = 121;
+  const kAllNotesOff = -1;
 
   function ChannelState() {
     return {program: null, controllers: new Map(), bend: null, pressure: null};
   }
 
+  function Pack(status, data1, data2 = 0) {
+    return status | (data1 << 8) | (data2 << 16);
+  }
+
   class MidiOut {
-    // files: {soundfont, library, fluidsynth, worklet, limiter} as URLs beside the page.
+    // files: {soundfont, synth} as URLs beside the page.
     constructor(files) {
       this.files = files;
-      this.synth = null;  // set once the synthesiser can take messages
+      this.synth = null;  // the synthesiser's port, set once it takes messages
       this.starting = null;
       this.failure = null;
       this.onFailure = null;  // called with the reason, once
@@ -47,14 +49,12 @@ var PlumvaneMidi = (function() {
       const data1 = (message >> 8) & 0x7f;
       const data2 = (message >> 16) & 0x7f;
       if (status < 0x80 || status >= 0xf0) return;
-      const channel = status & 0x0f;
-      const kind = status & 0xf0;
       if (this.synth !== null) {
-        Forward(this.synth, kind, channel, data1, data2);
+        this.synth.postMessage(Pack(status, data1, data2));
         return;
       }
-      const state = this.channels[channel];
-      switch (kind) {
+      const state = this.channels[status & 0x0f];
+      switch (status & 0xf0) {
         case 0xb0:
           if (data1 === kResetAllControllers) {
             state.controllers.clear();
@@ -82,23 +82,28 @@ var PlumvaneMidi = (function() {
 
     // Every note off on every channel.
     Reset() {
-      if (this.synth !== null) this.synth.midiAllNotesOff();
+      if (this.synth !== null) this.synth.postMessage(kAllNotesOff);
     }
 
-    // The channels' kept settings as the messages that recreate them, bank before program.
-    Replay(synth) {
+    // Sends the channels' kept settings to a port as the messages that recreate them, bank
+    // before program, and forgets them.
+    Replay(port) {
       this.channels.forEach((state, channel) => {
         for (const controller of kBankSelect) {
           if (state.controllers.has(controller)) {
-            synth.midiControl(channel, controller, state.controllers.get(controller));
+            port.postMessage(Pack(0xb0 | channel, controller, state.controllers.get(controller)));
           }
         }
-        if (state.program !== null) synth.midiProgramChange(channel, state.program);
+        if (state.program !== null) port.postMessage(Pack(0xc0 | channel, state.program));
         state.controllers.forEach((value, controller) => {
-          if (!kBankSelect.includes(controller)) synth.midiControl(channel, controller, value);
+          if (!kBankSelect.includes(controller)) {
+            port.postMessage(Pack(0xb0 | channel, controller, value));
+          }
         });
-        if (state.bend !== null) synth.midiPitchBend(channel, state.bend);
-        if (state.pressure !== null) synth.midiChannelPressure(channel, state.pressure);
+        if (state.bend !== null) {
+          port.postMessage(Pack(0xe0 | channel, state.bend & 0x7f, state.bend >> 7));
+        }
+        if (state.pressure !== null) port.postMessage(Pack(0xd0 | channel, state.pressure));
       });
       this.channels = Array.from({length: 16}, ChannelState);
     }
@@ -151,17 +156,7 @@ var PlumvaneMidi = (function() {
       return response;
     }
 
-    // The synthesiser's main-thread half, a script of its own: the page loads it only now.
-    async Library() {
-      if (globalThis.JSSynth !== undefined) return;
-      const text = await (await this.Fetch(this.files.library)).text();
-      const script = document.createElement('script');
-      script.textContent = text;
-      document.head.appendChild(script);
-      if (globalThis.JSSynth === undefined) throw new Error(`${this.files.library} did not run`);
-    }
-
-    // A worklet module, fetched first so that a missing file is named as such.
+    // The worklet module, fetched first so that a missing file is named as such.
     async Module(context, url) {
       const text = await (await this.Fetch(url)).text();
       const blob = URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
@@ -182,13 +177,12 @@ var PlumvaneMidi = (function() {
       }
       const soundfont = this.Fetch(this.files.soundfont).then((response) => response.arrayBuffer());
       soundfont.catch(() => {});  // reported where it is awaited
-      await this.Library();
-      await this.Module(context, this.files.fluidsynth);
-      await this.Module(context, this.files.worklet);
-      await this.Module(context, this.files.limiter);
-      const synth = new globalThis.JSSynth.AudioWorkletNodeSynthesizer();
-      synth.init(context.sampleRate);
-      const node = synth.createAudioNode(context, kSettings);
+      await this.Module(context, this.files.synth);
+      const synth = new AudioWorkletNode(context, 'plumvane-synth', {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [2],
+      });
       const limiter = new AudioWorkletNode(context, 'plumvane-limiter', {
         numberOfInputs: 1,
         numberOfOutputs: 1,
@@ -197,12 +191,12 @@ var PlumvaneMidi = (function() {
       // The analyser only watches what reaches the speakers: the tests read the level from it.
       this.analyser = context.createAnalyser();
       this.analyser.fftSize = 2048;
-      node.connect(limiter);
+      synth.connect(limiter);
       limiter.connect(this.analyser);
       this.analyser.connect(context.destination);
-      await synth.loadSFont(await soundfont);
-      this.Replay(synth);
-      this.synth = synth;
+      await LoadSoundfont(synth.port, await soundfont, `${this.files.soundfont}: `);
+      this.Replay(synth.port);
+      this.synth = synth.port;
     }
 
     // The largest sample magnitude in the analyser's last window; 0 before audio runs.
@@ -216,29 +210,23 @@ var PlumvaneMidi = (function() {
     }
   }
 
-  function Forward(synth, kind, channel, data1, data2) {
-    switch (kind) {
-      case 0x80:
-        return synth.midiNoteOff(channel, data1);
-      case 0x90:
-        return data2 === 0 ? synth.midiNoteOff(channel, data1) :
-                             synth.midiNoteOn(channel, data1, data2);
-      case 0xa0:
-        return synth.midiKeyPressure(channel, data1, data2);
-      case 0xb0:
-        return synth.midiControl(channel, data1, data2);
-      case 0xc0:
-        return synth.midiProgramChange(channel, data1);
-      case 0xd0:
-        return synth.midiChannelPressure(channel, data1);
-      case 0xe0:
-        return synth.midiPitchBend(channel, data1 | (data2 << 7));
-      default:
-        return undefined;
-    }
+  // Hands the soundfont to the synthesiser behind a port (transferred, not copied) and waits for
+  // its answer; a soundfont it cannot play fails with its reason, after the prefix.
+  function LoadSoundfont(port, buffer, prefix = '') {
+    return new Promise((resolve, reject) => {
+      port.onmessage = ({data}) => {
+        port.onmessage = null;
+        if (data && data.ready) {
+          resolve();
+        } else {
+          reject(new Error(prefix + (data && data.failure || 'the synthesiser did not start')));
+        }
+      };
+      port.postMessage(buffer, [buffer]);
+    });
   }
 
-  return {MidiOut, Forward, kSettings};
+  return {MidiOut, LoadSoundfont};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = PlumvaneMidi;

@@ -73,7 +73,10 @@ HICON WINAPI LoadIconA(HINSTANCE, LPCSTR) {
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
     // Only the system's arrow; its handle is never dereferenced.
-    if (instance != nullptr || cursorName != IDC_ARROW) return nullptr;
+    if (instance != nullptr || cursorName != IDC_ARROW) {
+        KeepError(kErrorResourceNameNotFound);
+        return nullptr;
+    }
     static int arrow;
     return reinterpret_cast<HCURSOR>(&arrow);
 }

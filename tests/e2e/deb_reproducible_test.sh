@@ -6,13 +6,8 @@
 SOURCE=$1
 FIRST=$2
 SECOND_DIR=$3
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=../support/kit.sh
+. "$(dirname "$0")/../support/kit.sh"
 
 [ -f "$FIRST" ] || fail "$FIRST does not exist: ./package did not make it"
 rm -rf "$SECOND_DIR"

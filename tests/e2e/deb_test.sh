@@ -8,8 +8,8 @@
 # plumvane package already installed, which it would remove.
 DEB=$(realpath "$1")
 XCLOSE=$2
-# shellcheck source=tests/support/xvfb.sh
-. "$(dirname "$0")/../support/xvfb.sh"
+# shellcheck source=tests/support/kit.sh
+. "$(dirname "$0")/../support/kit.sh"
 ID=io.github.plumvane.Plumvane
 
 [ -f "$DEB" ] || fail "$DEB does not exist: ./package did not make it"

@@ -8,8 +8,8 @@
 GAME=$1
 XCLOSE=$2
 TEXTURE_LIMIT=$3
-# shellcheck source=../support/xvfb.sh
-. "$(dirname "$0")/../support/xvfb.sh"
+# shellcheck source=../support/kit.sh
+. "$(dirname "$0")/../support/kit.sh"
 
 [ -x "$GAME" ] || fail "the game is not at $GAME"
 [ -f "$TEXTURE_LIMIT" ] || fail "the texture-limit library is not at $TEXTURE_LIMIT"
@@ -43,23 +43,6 @@ finish() {
     LEFT=$(pgrep -s "$GAME_PID" | tr '\n' ' ')
     [ -z "$LEFT" ] || pkill -KILL -s "$GAME_PID"
     GAME_PID=
-}
-
-# Waits up to $1 ms for a window titled $2 (a prefix); fails (1) if the game ended first.
-window_up() {
-    "$XCLOSE" -prefix -wait "$1" title "$2" >/dev/null 2>&1
-}
-
-# The game plays: its window's caption shows the frame rate within $1 ms.
-playing() {
-    deadline=$(($(now_ms) + $1))
-    while [ "$(now_ms)" -lt "$deadline" ]; do
-        "$XCLOSE" -prefix title Plumvane 2>/dev/null | grep -Eq '^Plumvane FPS: [0-9]+$' &&
-            return 0
-        game_running || return 1
-        sleep 0.1
-    done
-    return 1
 }
 
 # How many lines of $2 match the pattern $1.
@@ -113,7 +96,7 @@ skip() {
 # A window titled Plumvane whose caption shows the frame rate, closed by the desktop's close
 # request within 3 s with exit code 0; $1 (if given) a line stderr must hold once.
 plays_then_closes() {
-    if ! playing 15000; then
+    if ! caption_shows_rate 15000; then
         finish 0
         GOT="never played (exit $CODE)"
         return 1
@@ -258,6 +241,20 @@ case_no_audio_driver() {
 row "an audio driver that cannot open" "plays silent, notice once, close: exit 0" \
     case_no_audio_driver
 
+# The soundfont shortened in place while it plays (as a copy over it does): the game has read it
+# whole at the start, and plays on from memory.
+case_soundfont_shortened() {
+    cp "$OWN_SOUNDS/plumvane.sf2" "$WORK/shortened.sf2" || { GOT="no soundfont to copy"; return 1; }
+    run_game PLUMVANE_SOUNDFONT="$WORK/shortened.sf2"
+    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    sleep 1
+    truncate -s -1 "$WORK/shortened.sf2"
+    sleep 5
+    plays_then_closes
+}
+row "the soundfont shortened in place while playing" "plays on for 5 s, close: exit 0" \
+    case_soundfont_shortened
+
 case_stderr_closed_playing() {
     closed_pipe
     ERR=$WORK/pipe run_game SDL_AUDIODRIVER=nonesuch
@@ -274,7 +271,7 @@ gl_error() {
 # The "Error" box comes up within 10 s and closes on the desktop's close request; the game then
 # ends within 3 s with exit code 103.
 box_then_103() {
-    if ! window_up 10000 Error; then
+    if ! window_shows 10000 Error; then
         finish 0
         GOT="no \"Error\" box (exit $CODE)"
         return 1
@@ -307,7 +304,7 @@ row "stdout a closed pipe, GL error at start-up" "\"Error\" box, closed: exit 10
 
 case_sigterm_gl_box() {
     gl_error
-    window_up 10000 Error || { finish 0; GOT="no \"Error\" box (exit $CODE)"; return 1; }
+    window_shows 10000 Error || { finish 0; GOT="no \"Error\" box (exit $CODE)"; return 1; }
     kill -TERM "$GAME_PID"
     finish 3000
     GOT="exit $CODE"
@@ -318,7 +315,7 @@ row "SIGTERM while the GL error box is up" "box gone, exit 103 within 3 s" case_
 # $1: the signal.
 case_signal_playing() {
     run_game
-    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    caption_shows_rate 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
     kill -"$1" "$GAME_PID"
     finish 2000
     GOT="exit $CODE"
@@ -330,7 +327,7 @@ done
 
 case_key_flood() {
     run_game
-    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    caption_shows_rate 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
     window=$(xdotool search --name '^Plumvane' | head -n 1)
     xdotool windowfocus --sync "$window" 2>/dev/null
     started=$(now_ms)
@@ -343,7 +340,7 @@ case_key_flood() {
 }
 case_resize() {
     run_game
-    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    caption_shows_rate 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
     window=$(xdotool search --name '^Plumvane' | head -n 1)
     xdotool windowsize --sync "$window" 1 1 2>/dev/null
     sleep 0.5
@@ -365,11 +362,6 @@ else
     skip "window resized to 1x1 and back" "still plays, close: exit 0" "xdotool is not installed"
 fi
 
-stop_xvfb() {
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=
-}
 stop_xvfb
 
 # ---- Cases on other screens --------------------------------------------------------------------
@@ -386,7 +378,7 @@ stop_xvfb
 start_xvfb -extension GLX -screen 0 1920x1080x24
 case_box_closed() {
     run_game
-    window_up 10000 Plumvane || { finish 0; GOT="no box (exit $CODE)"; return 1; }
+    window_shows 10000 Plumvane || { finish 0; GOT="no box (exit $CODE)"; return 1; }
     "$XCLOSE" close Plumvane
     ends_with_reason 1
 }
@@ -394,7 +386,7 @@ row "a display without GLX, box closed" "exit 1, reason once on stderr" case_box
 # $1: the signal.
 case_signal_box() {
     run_game
-    window_up 10000 Plumvane || { finish 0; GOT="no box (exit $CODE)"; return 1; }
+    window_shows 10000 Plumvane || { finish 0; GOT="no box (exit $CODE)"; return 1; }
     kill -"$1" "$GAME_PID"
     ends_with_reason 1 || return 1
     if "$XCLOSE" -prefix title Plumvane >/dev/null 2>&1; then
@@ -412,7 +404,7 @@ stop_xvfb
 start_xvfb
 case_x_killed() {
     run_game
-    playing 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
+    caption_shows_rate 15000 || { finish 0; GOT="never played (exit $CODE)"; return 1; }
     stop_xvfb
     finish 3000
     GOT="exit $CODE: $(grep -m 1 -i 'X connection\|X server\|display' "$ERR")"

@@ -5,7 +5,7 @@
 GAME=$1
 XCLOSE=$2
 WINDOW_MANAGER=$3
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 
 start_xvfb
 "$WINDOW_MANAGER" >"$WORK/wm.log" 2>&1 &

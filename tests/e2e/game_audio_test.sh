@@ -5,7 +5,7 @@
 # Usage: game_audio_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 
 [ -x "$GAME" ] || fail "the game is not at $GAME"
 start_xvfb

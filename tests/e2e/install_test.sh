@@ -4,15 +4,10 @@
 # Usage: install_test.sh BUILD_DIR (desktop-file-validate and appstreamcli on the PATH)
 BUILD=$1
 ID=io.github.plumvane.Plumvane
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# shellcheck source=../support/kit.sh
+. "$(dirname "$0")/../support/kit.sh"
 # A space in the prefix, as in a home folder's name: the menu entry must quote the path it names.
 PREFIX="$WORK/my games"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || {
     cat "$WORK/install.log" >&2

@@ -3,7 +3,7 @@
 # Usage: linux_icon_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 . "$(dirname "$0")/../support/window_icon.sh"
 
 start_xvfb

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # Five seconds of play of the real program under Valgrind's memcheck, on a private Xvfb, with a
 # few key presses and clicks. Passes when no process of the run reports an error: no invalid
 # read or write, no use of an undefined value, and nothing definitely lost. memcheck.supp beside
@@ -7,11 +7,12 @@
 #   tests/e2e/memcheck.sh PATH_TO_PLUMVANE
 #
 # Exit status 0 clean, 1 errors found or the run went wrong. Needs valgrind, Xvfb and xdotool.
-set -uo pipefail
+set -u
 here=$(cd "$(dirname "$0")" && pwd)
 game=${1:?usage: memcheck.sh PATH_TO_PLUMVANE}
 
-. "$here/../support/xvfb.sh"
+# shellcheck source=../support/kit.sh
+. "$here/../support/kit.sh"
 on_fail() {
     for log in "$WORK"/valgrind.*.log; do
         [ -s "$log" ] && { echo "--- $(basename "$log") ---" >&2; cat "$log" >&2; }

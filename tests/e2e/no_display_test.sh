@@ -4,7 +4,7 @@
 # Usage: no_display_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 
 DISPLAY=":$(unused_display 199)"
 export DISPLAY

@@ -4,16 +4,14 @@
 # it started (the game, the virtual display) running.
 # Usage: run_headless_test.sh SOURCE_DIR
 SOURCE=$(cd "$1" && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# shellcheck source=../support/kit.sh
+. "$(dirname "$0")/../support/kit.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
+on_fail() {
     if [ -s "$WORK/out" ]; then
         echo "--- ./run said ---" >&2
         cat "$WORK/out" >&2
     fi
-    exit 1
 }
 
 shot=$SOURCE/build/screenshot.png

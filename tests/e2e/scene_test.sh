@@ -12,7 +12,7 @@ if [ -z "$GAME" ] || [ -z "$PROBE" ] || [ -z "$SHOTS" ]; then
     echo "usage: scene_test.sh GAME PPM_PROBE SHOT_DIR" >&2
     exit 2
 fi
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 
 # The last screenshot is kept to show what the test saw.
 on_fail() {

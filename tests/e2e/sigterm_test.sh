@@ -3,7 +3,7 @@
 # Usage: sigterm_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 
 start_xvfb
 start_game "$GAME"

@@ -1,6 +1,6 @@
 # shellcheck shell=sh
 # shellcheck disable=SC2034 # what it sets is read by the scripts that source it
-# Shared by the end-to-end sound scripts, sourced after xvfb.sh: the game recorded through SDL's
+# Shared by the end-to-end sound scripts, sourced after kit.sh: the game recorded through SDL's
 # disk driver, flaps sent with xdotool, and the recording measured.
 
 # The game's own soundfont, where the layer finds it beside the game ($1) in the build folder.

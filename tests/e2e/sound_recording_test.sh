@@ -7,7 +7,7 @@
 # Usage: sound_recording_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 . "$(dirname "$0")/sound_helpers.sh"
 
 [ -r "$(own_soundfont "$GAME")" ] || fail "the game's own soundfont is missing beside $GAME"

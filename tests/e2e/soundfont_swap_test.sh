@@ -5,7 +5,7 @@
 # Usage: soundfont_swap_test.sh GAME XCLOSE
 GAME=$1
 XCLOSE=$2
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 . "$(dirname "$0")/sound_helpers.sh"
 
 source=$(own_soundfont "$GAME")

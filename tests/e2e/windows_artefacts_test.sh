@@ -9,13 +9,8 @@ DIR=$(cd "$1" && pwd)
 VERSION=$2
 WINDRES=$3
 OBJDUMP=$4
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=../support/kit.sh
+. "$(dirname "$0")/../support/kit.sh"
 
 exe=$DIR/plumvane.exe
 [ -f "$exe" ] || fail "$exe does not exist: ./build-windows did not build it"

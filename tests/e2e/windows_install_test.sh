@@ -9,8 +9,8 @@ SETUP=$1
 XCLOSE=$2
 VERSION=$3
 WINE=$4
-# shellcheck source=tests/support/xvfb.sh
-. "$(dirname "$0")/../support/xvfb.sh"
+# shellcheck source=tests/support/kit.sh
+. "$(dirname "$0")/../support/kit.sh"
 # shellcheck source=tests/support/wine.sh
 . "$(dirname "$0")/../support/wine.sh"
 

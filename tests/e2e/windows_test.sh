@@ -8,7 +8,7 @@ EXE=$1
 XCLOSE=$2
 WINE=$3
 PROBE=$4
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/kit.sh"
 . "$(dirname "$0")/../support/double_click.sh"
 . "$(dirname "$0")/../support/window_icon.sh"
 . "$(dirname "$0")/../support/wine.sh"

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -169,6 +171,95 @@ TEST_F(LinuxMidiOut, TheNamedSoundfontIsHeldWhileItsFileIsReplacedAndRemoved) {
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
     EXPECT_GT(PeakOf(ReadSamples(output)), 0.02f) << "the notes were not heard";
     unlink(copy.c_str());
+}
+
+// Whether the process holds a descriptor open on the file at `path`.
+static bool HeldOpen(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string().rfind(resolved, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(LinuxMidiOut, TheSoundfontIsReadOnceAtTheLoadAndNeverAgain) {
+    // An offline output loads its synthesiser in midiOutOpen. After that, program changes on
+    // channel 0 (the song's and the effects') and the drums play from memory: no read of the
+    // file, even once it has been shortened in place, as a copy over it does.
+    std::string copy = output + ".sf2";
+    std::ifstream own(PLUMVANE_OWN_SOUNDFONT, std::ios::binary);
+    WriteFile(copy, std::string{std::istreambuf_iterator<char>(own), {}});
+    setenv(kSoundfontVariable, copy.c_str(), 1);
+    SetOfflineMidiOut(44100);
+    HMIDIOUT out = nullptr;
+    const long before = SoundfontReads();
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    SetOfflineMidiOut(0);
+    const long loaded = SoundfontReads();
+    EXPECT_GT(loaded, before) << "the load read nothing through the layer";
+    EXPECT_FALSE(HeldOpen(copy)) << "the file is still open after the load";
+
+    std::vector<float> heard(2 * 4410);
+    float peak = 0;
+    for (bool shortened : {false, true}) {
+        if (shortened) {
+            ASSERT_EQ(truncate(copy.c_str(), off_t(std::filesystem::file_size(copy)) - 1), 0);
+        }
+        for (DWORD program : {26, 120, 26, 123, 26, 127, 0, 26}) {
+            EXPECT_EQ(midiOutShortMsg(out, 0xC0 | program << 8), MMSYSERR_NOERROR);
+            EXPECT_EQ(midiOutShortMsg(out, 0x603C90), MMSYSERR_NOERROR);
+            EXPECT_EQ(midiOutShortMsg(out, 0x602A99), MMSYSERR_NOERROR);  // a closed hi-hat
+            float lowestGain = 1;
+            ASSERT_TRUE(RenderMidiOut(out, 4410, nullptr, heard.data(), lowestGain));
+            peak = std::max(peak, PeakOf(heard));
+        }
+        EXPECT_EQ(SoundfontReads(), loaded) << (shortened ? "after" : "before") << " shortening";
+    }
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_GT(peak, 0.02f) << "the notes were not heard";
+    unlink(copy.c_str());
+}
+
+TEST_F(LinuxMidiOut, AnEffectPlaysOnWhenTheMelodyEndsItsKey) {
+    // The effects share channel 0 with the melody, and the synthesiser releases every voice of a
+    // key when that key's note-off comes: an effect note then plays on through its release, no
+    // quieter than alone (by 1 dB at most, over its first quarter second). (The bird comes out
+    // louder: FluidSynth's release fills the dip in its sample, with the source soundfont too.)
+    struct Case {
+        const char* name;
+        DWORD program, note, velocity;
+    };
+    const Case cases[] = {
+        {"flap", 120, 70, 100}, {"crash", 127, 55, 85}, {"round start", 123, 60, 80}};
+    constexpr int kFrames = 44100 / 4, kCutAt = 44100 / 50;  // the note-off after 20 ms
+    setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 1);
+    SetOfflineMidiOut(44100);
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    SetOfflineMidiOut(0);
+    for (const Case& c : cases) {
+        double level[2];
+        for (bool cut : {false, true}) {
+            std::vector<float> raw(2 * kFrames), heard(raw.size());
+            float gain = 1;
+            midiOutShortMsg(out, 0x78B0);  // all sound off
+            midiOutShortMsg(out, 0xC0 | c.program << 8);
+            midiOutShortMsg(out, 0x90 | c.note << 8 | c.velocity << 16);
+            midiOutShortMsg(out, 0x1AC0);  // the melody's program back
+            RenderMidiOut(out, kCutAt, raw.data(), heard.data(), gain);
+            if (cut) midiOutShortMsg(out, 0x80 | c.note << 8);
+            RenderMidiOut(out, kFrames - kCutAt, raw.data() + 2 * kCutAt, heard.data(), gain);
+            double sum = 0;
+            for (int i = 2 * kCutAt; i < 2 * kFrames; ++i) sum += double(raw[i]) * raw[i];
+            level[cut] = 10 * std::log10(sum + 1e-30);
+        }
+        EXPECT_GT(level[0], -60) << c.name << " was not heard";
+        EXPECT_GT(level[1], level[0] - 1) << c.name << " is cut by the melody's note-off";
+    }
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
 }
 
 TEST_F(LinuxMidiOut, ANamedFileThatIsNoSoundfontGivesSilenceAndOneLine) {

@@ -185,8 +185,7 @@ TEST(Soak, AMillionRandomFramesKeepTheRulesAndTheHeapFlat) {
     fake::Reset();
     fake::SetRecording(false);
     fake::SetTicks(123'456);
-    RegisterWindowClass();
-    Game = new TGame();
+    CreateGame();
     Game->Start();
 
     TPlayer player(seed);
@@ -228,9 +227,7 @@ TEST(Soak, AMillionRandomFramesKeepTheRulesAndTheHeapFlat) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     fake::OnSleep(nullptr);
-    delete Game;
-    Game = nullptr;
-    UnregisterWindowClass();
+    DestroyGame();
 
     std::printf(
         "soak: %ld frames in %.1f s, seed %llu, %ld rounds, best score %d, "

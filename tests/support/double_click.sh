@@ -1,6 +1,6 @@
 # shellcheck shell=sh
 # Shared by the window tests: checks that quick clicks each flap, double clicks included. Source
-# it; DISPLAY must be set and fail, pass and now_ms defined (tests/support/xvfb.sh), and xdotool and
+# it; DISPLAY must be set and fail, pass and now_ms defined (tests/support/kit.sh), and xdotool and
 # ImageMagick's import installed.
 #
 # Seen from outside through the bird's height: a flap every half second holds it, faster climbs,

@@ -4,15 +4,12 @@
 
 void GameFixture::SetUp() {
     fake::Reset();
-    RegisterWindowClass();
-    Game = new TGame();
+    CreateGame();
 }
 
 void GameFixture::TearDown() {
     fake::OnSleep(nullptr);
-    delete Game;
-    Game = nullptr;
-    UnregisterWindowClass();
+    DestroyGame();
 }
 
 int GameFixture::RunFrames(int frames, std::function<void(int)> perFrame) {

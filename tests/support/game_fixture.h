@@ -11,8 +11,9 @@
 
 #include "app/game.h"
 
-// Before each test: a fresh fake, the window class and a constructed (not started) Game.
-// After it: the sleep hook cleared, Game deleted, the class unregistered.
+// Before each test: a fresh fake and the game made as the program makes it (CreateGame: the
+// window class and a constructed, not started, Game). After it: the sleep hook cleared and the
+// game destroyed (DestroyGame).
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -3,7 +3,7 @@
 # dummy audio driver, and returns its exit code. XCLOSE, where the environment sets it, is
 # checked and passed on to the command.
 # Usage: run_with_xvfb.sh COMMAND [ARGUMENTS...]
-. "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/kit.sh"
 
 start_xvfb
 SDL_AUDIODRIVER=dummy "$@"

@@ -1,7 +1,7 @@
 # shellcheck shell=sh
 # shellcheck disable=SC2034 # what it sets is read by the scripts that source it
 # Shared by the window tests: checks the icon a window shows its desktop. Source it; DISPLAY must
-# be set and fail defined (tests/support/xvfb.sh).
+# be set and fail defined (tests/support/kit.sh).
 
 # The ARGB of the icon tile's sky blue, RGB(79, 190, 255), opaque.
 ICON_SKY=4283416319

@@ -1,7 +1,7 @@
 # shellcheck shell=sh
 # Shared by the tests under Wine: readies a fresh prefix in $WORK for the loader in $WINE (the
 # 64-bit loader itself, /usr/lib/wine/wine64, so that Debian's wrapper does not ask for the 32-bit
-# one; tests/CMakeLists.txt finds it). Source it after xvfb.sh; call use_wine before anything runs
+# one; tests/CMakeLists.txt finds it). Source it after kit.sh; call use_wine before anything runs
 # under Wine.
 
 # Sets WINESERVER and exports a fresh WINEPREFIX. No dialogs offering to download Mono or Gecko,

@@ -8,6 +8,20 @@
 //   mix --wav DIR  also writes what it rendered as WAV files into DIR, to listen to
 //   mix --stream FILE  also writes the MIDI each render sent, step by step, as JSON, with a
 //                      stall of 6,000 ticks besides: the page's measurement plays the same
+//   mix --notes    single notes through our soundfont and its source: the time each takes to fall
+//                  60 dB, as a table; exit 1 when a marked one is off the source's by over 25%
+//   mix --callback  times the audio callback's work block by block (256 frames) through a loop
+//                   of the song at 200 ticks/s with flaps: the synthesiser, the room and the
+//                   limiter, each timed on the same blocks in the same run
+//   mix --room IN OUT  the room alone on IN (interleaved stereo 32-bit floats at 44.1 kHz) into
+//                      OUT, for comparing the page's room with this one
+//
+// Each part's render is checked against the score: a note silent at its start, or a long note
+// gone 60 dB under its start well before its written end, is a miss. The drums are rendered
+// through the soundfont's source too (PLUMVANE_SOUNDFONT_SOURCE, else Debian's FluidR3Mono_GM),
+// and their highs compared.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +38,10 @@
 #include "platform/linux/midi_out.h"
 #include "platform/linux/synth.h"
 #include "platform/win32.h"
+#include "tools/mix/callback.h"
+#include "tools/mix/levels.h"
+#include "tools/mix/notes.h"
+#include "tools/mix/score.h"
 
 namespace {
 
@@ -60,9 +78,10 @@ struct Plan {
     double seconds = 0;            // how long to render
     std::vector<int> effectSteps;  // steps at which an effect note is played, taking turns
     std::vector<const Effect*> effects;
-    std::vector<int> stallSteps;   // steps at which five seconds of song fall due at once
-    int stallTicks = 5 * 300;      // five seconds at the fastest pace the game plays
-    const char* stream = nullptr;  // the name it is written under with --stream
+    std::vector<int> stallSteps;      // steps at which five seconds of song fall due at once
+    int stallTicks = 5 * 300;         // five seconds at the fastest pace the game plays
+    const char* stream = nullptr;     // the name it is written under with --stream
+    const char* soundfont = nullptr;  // played instead of the usual choice
 };
 
 // The streams recorded for --stream, as JSON members.
@@ -84,7 +103,11 @@ int SongTicks() {
 
 Rendered Render(const Plan& plan) {
     TAudio audio{};
+    const char* was = std::getenv(kSoundfontVariable);
+    const std::string kept = was != nullptr ? was : "";
+    if (plan.soundfont != nullptr) setenv(kSoundfontVariable, plan.soundfont, 1);
     audio.Open();
+    if (plan.soundfont != nullptr) setenv(kSoundfontVariable, kept.c_str(), 1);
     fluid_synth_t* synth = MidiOutSynthesiser(audio.Device);
     if (synth == nullptr) {
         std::fprintf(stderr, "mix: the layer's offline output did not open (see above)\n");
@@ -138,16 +161,6 @@ Rendered Render(const Plan& plan) {
     return out;
 }
 
-double Rms(const float* samples, size_t count) {
-    double sum = 0;
-    for (size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
-    return count == 0 ? 0 : std::sqrt(sum / double(count));
-}
-
-double Db(double level) {
-    return 20 * std::log10(std::max(level, 1e-10));
-}
-
 float Peak(const std::vector<float>& samples) {
     float peak = 0;
     for (float s : samples) peak = std::max(peak, std::fabs(s));
@@ -191,12 +204,31 @@ void Check(bool holds, const char* what) {
 
 int main(int argc, char** argv) {
     std::string wavDir, streamPath;
+    const char* source = std::getenv("PLUMVANE_SOUNDFONT_SOURCE");
+    if (source == nullptr || source[0] == '\0') source = "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3";
+    const bool haveSource = access(source, R_OK) == 0;
     if (argc == 3 && std::strcmp(argv[1], "--wav") == 0) {
         wavDir = argv[2];
     } else if (argc == 3 && std::strcmp(argv[1], "--stream") == 0) {
         streamPath = argv[2];
+    } else if (argc == 2 && std::strcmp(argv[1], "--callback") == 0) {
+        setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 0);
+        SetOfflineMidiOut(kRate);
+        return TimeCallback(kRate);
+    } else if (argc == 4 && std::strcmp(argv[1], "--room") == 0) {
+        return RoomOnly(argv[2], argv[3], kRate);
+    } else if (argc == 2 && std::strcmp(argv[1], "--notes") == 0) {
+        setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 0);
+        SetOfflineMidiOut(kRate);
+        if (!haveSource) {
+            std::fprintf(stderr, "mix: the source soundfont %s cannot be read\n", source);
+            return 1;
+        }
+        return PrintNoteTails(std::getenv(kSoundfontVariable), source, kRate);
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: mix [--wav DIR | --stream FILE]\n");
+        std::fprintf(
+            stderr,
+            "usage: mix [--wav DIR | --stream FILE | --notes | --callback | --room IN OUT]\n");
         return 2;
     }
     // Names the renders the page's measurement repeats; with no --stream nothing is recorded.
@@ -253,6 +285,46 @@ int main(int argc, char** argv) {
         Check(quietPerSecond <= 2, "the song has holes at rest");
     }
 
+    // ---- The stage and the room at rest ---------------------------------------------------------
+    {
+        std::vector<float> mid(mono.size()), side(mono.size());
+        for (size_t f = 0; f < mono.size(); ++f) {
+            mid[f] = mono[f];
+            side[f] = (atRest.limited[2 * f] - atRest.limited[2 * f + 1]) / 2;
+        }
+        const double width = Db(Rms(side.data(), side.size())) - Db(Rms(mid.data(), mid.size()));
+        std::vector<float> roomed = atRest.raw;
+        Room(kRate).Process(roomed.data(), int(roomed.size() / 2));
+        for (size_t i = 0; i < roomed.size(); ++i) roomed[i] -= atRest.raw[i];
+        const double share =
+            Db(Rms(roomed.data(), roomed.size())) - Db(Rms(atRest.raw.data(), atRest.raw.size()));
+        std::printf(
+            "at 100 ticks/s, stereo width (side against mid) %.1f dB (at least -30); the room "
+            "%.1f dB against the dry mix (at most -12)\n",
+            width, share);
+        Check(width >= -30, "the mix at rest is not stereo");
+        Check(share <= -12, "the room is more than a small one");
+    }
+    uint32_t ticksPerBar = 0;
+    const std::vector<Section> sections = SongSections(SongData, SongSize, ticksPerBar);
+    if (sections.empty()) {
+        std::printf("sections: the song marks none, so none is measured\n");
+    } else {
+        std::printf("sections at 100 ticks/s, RMS:");
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const size_t from = 2 * FrameAt(sections[i].tick, 1, kStepFrames);
+            const size_t to = i + 1 < sections.size()
+                                  ? 2 * FrameAt(sections[i + 1].tick, 1, kStepFrames)
+                                  : std::min(atRest.limited.size(),
+                                             2 * FrameAt(uint32_t(songTicks), 1, kStepFrames));
+            if (from >= to) continue;
+            std::printf(" %s %.1f dB%s", sections[i].name.c_str(),
+                        Db(Rms(atRest.limited.data() + from, to - from)),
+                        i + 1 < sections.size() ? "," : "");
+        }
+        std::printf("\n");
+    }
+
     // ---- The parts against the melody -----------------------------------------------------------
     struct Part {
         const char* name;
@@ -261,12 +333,14 @@ int main(int argc, char** argv) {
     const Part parts[] = {{"melody", 0}, {"countermelody", 1}, {"bass", 2}, {"drums", 9}};
     double melodyDb = 0;
     bool partsHold = true;
+    std::vector<std::vector<float>> partRenders;
     std::printf("parts at 100 ticks/s, RMS (within 8 dB of the melody):");
     for (const Part& part : parts) {
         Plan alone = rest;
         alone.channels = 1u << part.channel;
         Rendered r = Render(alone);
         save(part.name, r.raw);
+        partRenders.push_back(MonoOf(r.raw));
         double db = Db(Rms(r.raw.data(), r.raw.size()));
         if (part.channel == 0) melodyDb = db;
         std::printf(" %s %.1f dB", part.name, db);
@@ -274,6 +348,58 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     Check(partsHold, "a part is more than 8 dB from the melody");
+
+    // ---- Each part against its score ------------------------------------------------------------
+    {
+        const TMidiFile midi = LoadMidiFile(SongData, SongSize);
+        const std::vector<ScoreNote> score = ScoreNotes(midi);
+        const uint32_t perBar = ticksPerBar ? ticksPerBar : 4u * midi.Division;
+        const uint32_t perBeat = midi.Division ? midi.Division : 96;
+        size_t missed = 0;
+        std::vector<std::vector<Miss>> byPart;
+        std::printf("the score at 100 ticks/s, notes not heard as written:");
+        for (size_t p = 0; p < std::size(parts); ++p) {
+            byPart.push_back(Misses(score, parts[p].channel, partRenders[p],
+                                    Pace{kRate, kStepFrames, 1}, uint32_t(songTicks)));
+            missed += byPart.back().size();
+            std::printf("%s %s %zu", p ? "," : "", parts[p].name, byPart.back().size());
+        }
+        std::printf("\n");
+        for (size_t p = 0; p < std::size(parts); ++p) {
+            for (const Miss& miss : byPart[p]) {
+                std::printf("  %s: %s %s, %s%s\n", parts[p].name,
+                            BarAndBeat(miss.note.on, perBar, perBeat).c_str(),
+                            KeyName(miss.note.key).c_str(), miss.why.c_str(),
+                            miss.note.cutByStream ? "; the song's stream sends its note-on before "
+                                                    "the previous note's note-off"
+                                                  : "");
+            }
+        }
+        Check(missed == 0,
+              "notes of the score are not heard as written (listed above: where the stream cuts "
+              "them, the song's to mend; otherwise the soundfont's or the synthesiser's)");
+    }
+
+    // ---- The drums' highs against the soundfont's source ----------------------------------------
+    if (haveSource) {
+        Plan drums = rest;
+        drums.channels = 1u << 9;
+        std::vector<float> ours = MonoOf(Render(drums).raw);
+        drums.soundfont = source;
+        Rendered theirs = Render(drums);
+        save("drums_source", theirs.raw);
+        const std::vector<std::pair<double, double>> bands = {{11000, 16000}, {16000, 20000}};
+        std::vector<double> a = BandPowers(ours, kRate, bands);
+        std::vector<double> b = BandPowers(MonoOf(theirs.raw), kRate, bands);
+        std::printf(
+            "drums at 100 ticks/s against the source: 11-16 kHz %+.1f dB (within 4), 16-20 kHz "
+            "%+.1f dB (at most +4: no mirror images)\n",
+            a[0] - b[0], a[1] - b[1]);
+        Check(std::fabs(a[0] - b[0]) <= 4, "the drums' highs are not the source's");
+        Check(a[1] - b[1] <= 4, "the drums have mirror images above 16 kHz");
+    } else {
+        std::printf("drums against the source: skipped, %s cannot be read\n", source);
+    }
 
     // ---- The effects against the music, in play -------------------------------------------------
     // Far enough apart that one effect's tail has gone before the next.

@@ -4,12 +4,14 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
 
 // Words that begin a directive, and so cannot name a track.
-const char* const kDirectives[] = {"tempo", "division", "time", "track", "drum", "def", "bar"};
+const char* const kDirectives[] = {"tempo", "division", "time",    "track",
+                                   "drum",  "def",      "section", "bar"};
 
 // What the accent and soft marks add or take away, in velocity steps.
 constexpr int kAccentLift = 14;
@@ -109,11 +111,14 @@ private:
     std::map<std::pair<size_t, int>, Tie> ties_;  // by track index and voice
     std::map<char, std::pair<int, int>> drums_;   // letter -> key and velocity
     std::map<std::string, std::vector<std::string>> defs_;
+    std::optional<Section> nextSection_;  // named, waiting for its first bar
+    int nextSectionLine_ = 0;
 
     Track* FindTrack(const std::string& id);
     void SetTimeSignature(const std::string& text, int line);
     void AddTrack(const std::vector<std::string>& words, int line);
     void AddDrum(const std::vector<std::string>& words, int line);
+    void AddSection(const std::vector<std::string>& words, int line);
     void StartBar(const std::vector<std::string>& words, int line);
     std::vector<std::string> ExpandDefs(const std::vector<std::string>& words, int line) const;
     int BeatLift(long tick) const;
@@ -155,6 +160,8 @@ void ScoreReader::ReadLine(const std::string& text, int line) {
     else if (command == "def")
         defs_[NeedArgs(words, 3, line)[1]] =
             std::vector<std::string>(words.begin() + 2, words.end());
+    else if (command == "section")
+        AddSection(words, line);
     else if (command == "bar")
         StartBar(words, line);
     else if (Track* track = FindTrack(command))
@@ -170,6 +177,8 @@ Score ScoreReader::Finish(int lastLine) {
                          "tie (~) in track " + score_.tracks[where.first].id + " never resolved");
     }
     if (score_.bars == 0) throw ScoreError(lastLine, "the song has no bars");
+    if (nextSection_)
+        throw ScoreError(nextSectionLine_, "section \"" + nextSection_->name + "\" has no bars");
     return std::move(score_);
 }
 
@@ -214,6 +223,8 @@ void ScoreReader::AddTrack(const std::vector<std::string>& words, int line) {
             track.velocity = ToInt(value, line, "velocity", 1, 127);
         else if (setting == "gate")
             track.gate = ToInt(value, line, "gate", 1, 100);
+        else if (setting == "pan")
+            track.pan = ToInt(value, line, "pan", 0, 127);
         else
             throw ScoreError(line, "unknown track setting '" + setting + "'");
     }
@@ -227,6 +238,26 @@ void ScoreReader::AddDrum(const std::vector<std::string>& words, int line) {
     drums_[words[1][0]] = {ToInt(words[2], line, "drum note", 0, 127), velocity};
 }
 
+// A section starts at the next bar. Its name becomes a marker in the file, which other tools
+// print: short printable ASCII, and no two alike.
+void ScoreReader::AddSection(const std::vector<std::string>& words, int line) {
+    if (words.size() != 2 || words[1].size() < 2 || words[1].front() != '"')
+        throw ScoreError(line, "a section takes one quoted name, e.g. section \"Bridge\"");
+    std::string name = words[1].substr(1, words[1].size() - 2);
+    if (name.empty() || name.size() > 32 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+        throw ScoreError(line, "a section's name is 1 to 32 printable ASCII characters");
+    if (nextSection_)
+        throw ScoreError(line, "section \"" + nextSection_->name + "\" (line " +
+                                   std::to_string(nextSectionLine_) + ") has no bars");
+    if (score_.bars > 0 && score_.sections.empty())
+        throw ScoreError(line, "the first bar starts no section; name one before bar 1");
+    for (const Section& section : score_.sections)
+        if (section.name == name) throw ScoreError(line, "two sections named \"" + name + "\"");
+    nextSection_ = Section{name, score_.bars + 1};
+    nextSectionLine_ = line;
+}
+
 void ScoreReader::StartBar(const std::vector<std::string>& words, int line) {
     NeedArgs(words, 2, line);
     if (score_.tracks.empty()) throw ScoreError(line, "declare tracks before the first bar");
@@ -237,6 +268,7 @@ void ScoreReader::StartBar(const std::vector<std::string>& words, int line) {
     if (score_.bars > 0) barStart_ += score_.BarTicks();
     score_.bars = number;
     score_.end = barStart_ + score_.BarTicks();
+    if (nextSection_) score_.sections.push_back(*std::exchange(nextSection_, std::nullopt));
     std::fill(std::begin(voiceCount_), std::end(voiceCount_), 0);
 }
 

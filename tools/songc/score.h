@@ -22,11 +22,18 @@ struct Note {
 struct Track {
     std::string id, name;
     int channel = 0, program = 0, velocity = 90, gate = 85;
+    int pan = -1;  // controller 10 at the track's start; -1 leaves the synthesiser's own
     std::vector<Note> notes;
 
     bool IsDrums() const {
         return channel == 9;
     }
+};
+
+// A part of the song's form, from its first bar to the next section's.
+struct Section {
+    std::string name;  // short ASCII, written as a marker at its first tick
+    int bar;           // from 1
 };
 
 struct Score {
@@ -37,6 +44,7 @@ struct Score {
     int bars = 0;
     long end = 0;  // the tick of the last bar line
     std::vector<Track> tracks;
+    std::vector<Section> sections;  // in order; the first starts at bar 1, or there are none
 
     long BarTicks() const {
         return long(division) * 4 * beatsPerBar / (1 << beatUnitPower);

@@ -1,6 +1,7 @@
 // Makes Plumvane's soundfont from FluidR3Mono_GM: only the presets the game selects, only the
-// keys and velocities it plays, and each sample shortened and brought to a lower rate, so that
-// the whole fits in the page's budget. spessasynth_core reads, trims and writes the file; the
+// keys and velocities it plays, each sample shortened (and all but the hi-hats' and cymbals'
+// brought to a lower rate), and envelopes that fall as the source's notes do, so that the whole
+// fits in the page's budget (800 KB). spessasynth_core reads, trims and writes the file; the
 // sample edits are ours, since its own resampler takes the nearest sample (and so aliases).
 //
 //   node make.mjs SOURCE.sf3 OUTPUT.sf2
@@ -43,8 +44,8 @@ const kPresets = [
   },
 ];
 
-// The rates samples are brought down to: 22,050 Hz keeps everything below 11 kHz, which at the
-// game's soft levels is all of the guitar and piano one hears.
+// The rate samples are brought down to: 22,050 Hz keeps everything below 11 kHz, which at the
+// game's soft levels is all of the guitar, piano, kick and snare one hears.
 const kRate = 22050;
 
 await BasicSoundBank.isSF3DecoderReady;
@@ -148,14 +149,27 @@ function shortenOneShot(data, rate, longest) {
   return out;
 }
 
+// The level (dB, 10 ms windows) of a sample as it plays held: through to its loop's end, then
+// its loop over and over; a sample that plays once is silent after its end.
+function levelsHeld(data, rate, loop, seconds) {
+  const window = Math.round(rate / 100);
+  const db = (from, count) => 20 * Math.log10(rms(data, from, count) + 1e-10);
+  const played = loop ? loop.end : data.length;
+  const looping = loop ? db(loop.start, loop.end - loop.start) : -200;
+  const levels = [];
+  for (let at = 0; levels.length < seconds * 100; at += window) {
+    levels.push(at + window <= played ? db(at, window) : looping);
+  }
+  return levels;
+}
+
 // A looped sample: the first `keep` seconds, with a new loop at their end, of the length from 60
 // to 150 ms whose last 30 ms best match the 30 ms before its start, cross-faded over those so
-// that the seam neither clicks nor dips. Also gives how fast (dB a second) the original fell
-// between there and its own loop, which the volume envelope is then to take on.
+// that the seam neither clicks nor dips.
 function shortenLooped(sample, data, rate, keep) {
   const end = Math.round(keep * rate);
   if (sample.loopEnd <= end || sample.loopStart < end / 2) {
-    return {data, loopStart: sample.loopStart, loopEnd: sample.loopEnd, fall: 0};
+    return {data, loopStart: sample.loopStart, loopEnd: sample.loopEnd};
   }
   const fade = Math.round(0.03 * rate);
   let length = 0;
@@ -175,30 +189,42 @@ function shortenLooped(sample, data, rate, keep) {
       length = l;
     }
   }
-  const loopStart = end - length;
+  return {data: loopAt(data, end, length, fade, false), loopStart: end - length, loopEnd: end};
+}
+
+// The first `end` samples, looped over their last `length`, the loop's end cross-faded over
+// `fade` into what comes before its start: in amplitude for a tone (the two sides match), in
+// power for noise (they do not, and an amplitude cross-fade would dip). Eight samples past the
+// end repeat the loop's start, for the synthesiser's interpolation.
+function loopAt(data, end, length, fade, noise) {
   const out = data.slice(0, end + 8);
   for (let i = 0; i < fade; i++) {
     const t = (i + 1) / fade;
     const at = end - fade + i;
-    out[at] = (1 - t) * data[at] + t * data[at - length];
+    const [keep, take] =
+        noise ? [Math.cos(t * Math.PI / 2), Math.sin(t * Math.PI / 2)] : [1 - t, t];
+    out[at] = keep * data[at] + take * data[at - length];
   }
-  for (let i = 0; i < 8; i++) out[end + i] = out[loopStart + i];
-  const span = Math.round(0.05 * rate);
-  const db = (at) => 20 * Math.log10(rms(data, at - span, span) + 1e-10);
-  const fall = Math.max(0, (db(end) - db(sample.loopStart)) / ((sample.loopStart - end) / rate));
-  return {data: out, loopStart, loopEnd: end, fall};
+  for (let i = 0; i < 8; i++) out[end + i] = out[end - length + i];
+  return out;
 }
 
 // How long each sample may last, in seconds: the looped ones to their new loop's end, the others
-// to where their tail is cut.
+// to where their tail is cut. The hi-hats and cymbals keep the source's 44.1 kHz (at 22,050 Hz
+// their highs above 11 kHz would go, and the synthesiser's interpolation would mirror what is
+// left into them); the cymbals ring on through a loop of their tail (`kCymbalTails`: where the
+// loop ends and how long it is), the envelope taking on the source's long fall.
 const kLoopedKeep = 0.35;
 const kOneShotLongest = new Map([
-  ['Crashes & Rides', 1.0],
-  ['Hi Hats Treb', 0.6],
-  ['Std Snare 1', 0.6],
-  ['Misc. Percussion', 0.6],
+  ['Hi Hats Treb', 0.6], ['Std Snare 1', 0.6],
+  ['Misc. Percussion', 1.2],  // the side stick rings about a second
 ]);
 const kEffectLongest = 1.5;
+const kFullRate = new Set(['Hi Hats Treb', 'Crashes & Rides']);
+const kCymbalTails = {
+  end: 0.8,
+  length: 0.3
+};
 
 const looped = new Set();
 for (const instrument of bank.instruments) {
@@ -207,48 +233,136 @@ for (const instrument of bank.instruments) {
     if (zone.getGenerator(54, mode) & 1) looped.add(zone.sample);
   }
 }
-const falls = new Map();
+// Each sample's level as the source holds it, and where ours holds its loop instead.
+const shapes = new Map();
+const kHeard = 60;  // seconds of a held note that are compared
 for (const sample of bank.samples) {
-  const rate = Math.min(sample.sampleRate, kRate);
+  const owner = sample.linkedTo[0].name;
+  const rate = Math.min(sample.sampleRate, kFullRate.has(owner) ? 44100 : kRate);
   let data = resample(sample.getAudioData(), sample.sampleRate, rate);
   const scale = rate / sample.sampleRate;
   sample.loopStart = Math.round(sample.loopStart * scale);
   sample.loopEnd = Math.round(sample.loopEnd * scale);
   let loopStart = sample.loopStart;
   let loopEnd = sample.loopEnd;
-  if (looped.has(sample)) {
-    let fall;
-    ({data, loopStart, loopEnd, fall} = shortenLooped(sample, data, rate, kLoopedKeep));
-    falls.set(sample, fall);
+  const isLooped = looped.has(sample);
+  const held = levelsHeld(data, rate, isLooped ? {start: loopStart, end: loopEnd} : null, kHeard);
+  if (isLooped) {
+    ({data, loopStart, loopEnd} = shortenLooped(sample, data, rate, kLoopedKeep));
+  } else if (owner === 'Crashes & Rides') {
+    const end = Math.round(kCymbalTails.end * rate);
+    const length = Math.round(kCymbalTails.length * rate);
+    data = loopAt(data, end, length, Math.round(0.05 * rate), true);
+    loopStart = end - length;
+    loopEnd = end;
   } else {
-    const longest = kOneShotLongest.get(sample.linkedTo[0].name) ?? kEffectLongest;
+    const longest = kOneShotLongest.get(owner) ?? kEffectLongest;
     data = shortenOneShot(data, rate, longest);
     loopStart = Math.min(loopStart, data.length - 1);
     loopEnd = Math.min(loopEnd, data.length);
+  }
+  if (isLooped || owner === 'Crashes & Rides') {
+    const loop = {start: loopStart, end: loopEnd};
+    shapes.set(sample, {held, ours: levelsHeld(data, rate, loop, kHeard)});
   }
   sample.setAudioData(data, rate);
   sample.loopStart = loopStart;
   sample.loopEnd = loopEnd;
 }
 
-// The decay the shortened samples no longer hold, given to the volume envelope. The source holds
-// its pitched notes at full level for a second or more and lets the samples' own decay sound
-// meanwhile: the hold now ends where the sample's loop starts, and from there the envelope falls
-// as the sample did, on top of its own decay (which runs FluidSynth's 96 dB in the decay time).
+// ---- The envelopes ----------------------------------------------------------------------------
+
+// The source holds its notes at full level for a second or more and lets the sample's own decay
+// sound meanwhile, then its volume envelope falls; ours loop early, so their samples stop
+// falling there. Each zone's hold and decay are chosen so that our note falls as the source's
+// does: through the same level 10 dB under our loop's and to the same -60 dB at the same time.
+// FluidSynth's envelope falls 96 dB in the decay time, at an even number of dB a second.
 const kHold = 35;
 const kDecay = 36;
+const kSustain = 37;
+const kRelease = 38;
+const kMode = 54;
+const timecents = (seconds) => Math.round(1200 * Math.log2(seconds));
+const kDrumNoteLength = 0.24;  // s: a sixteenth at rest, as the song writes its drum hits
+const seconds = (cents) => 2 ** (cents / 1200);
+
+// The level (dB under the loudest) of a note held `levels` long, shaped by the envelope.
+function envelope(levels, hold, decay, sustain) {
+  const rate = 96 / decay;
+  const floor = -sustain / 10;
+  return levels.map((db, i) => db + Math.max(floor, Math.min(0, -rate * (i / 100 - hold))));
+}
+
+// The first time (s) after which the level stays under `under` dB.
+function timeUnder(curve, under) {
+  let last = curve.length;
+  while (last > 0 && curve[last - 1] < under) last--;
+  return last / 100;
+}
+
 for (const instrument of bank.instruments) {
-  const sharedHold = instrument.globalZone.getGenerator(kHold, -12000);
-  const sharedDecay = instrument.globalZone.getGenerator(kDecay, null);
+  const global = instrument.globalZone;
   for (const zone of instrument.zones) {
-    const fall = falls.get(zone.sample) ?? 0;
-    const decay = zone.getGenerator(kDecay, sharedDecay);
-    if (fall === 0 || decay === null) continue;
-    const hold =
-        Math.min(zone.getGenerator(kHold, sharedHold), Math.round(1200 * Math.log2(kLoopedKeep)));
-    zone.setGenerator(kHold, hold);
-    const seconds = 96 / (96 / 2 ** (decay / 1200) + fall);
-    zone.setGenerator(kDecay, Math.round(1200 * Math.log2(seconds)));
+    const shape = shapes.get(zone.sample);
+    if (!shape) continue;
+    const cymbal = instrument.name === 'Crashes & Rides';
+    const gen = (type, fallback) => zone.getGenerator(type, global.getGenerator(type, fallback));
+    const loudest = Math.max(...shape.held);
+    const held = shape.held.map((db) => db - loudest);
+    const ours = shape.ours.map((db) => db - loudest);
+    const target =
+        envelope(held, seconds(gen(kHold, -12000)), seconds(gen(kDecay, -12000)), gen(kSustain, 0));
+    const t60 = timeUnder(target, -60);
+    if (t60 >= kHeard) continue;  // it holds: so does ours
+    const loopLevel = ours[ours.length - 1];
+    // Through the source's level 10 dB under our loop's, then to -60 dB with it; where that
+    // would need the fall to start before the note does (and always for a cymbal, whose
+    // note-off comes at once), falling from the start to -60 dB with it.
+    const at = timeUnder(target, loopLevel - 10);
+    const through = target[Math.round(at * 100)];
+    let rate = (through + 60) / (t60 - at);
+    let hold = at - (loopLevel - through) / rate;
+    if (cymbal || hold < 0.001) {
+      hold = 0.001;
+      rate = (60 + loopLevel) / t60;
+    }
+    zone.setGenerator(kHold, timecents(hold));
+    zone.setGenerator(kDecay, timecents(96 / rate));
+    zone.setGenerator(kSustain, 1000);
+    if (cymbal) {
+      // A cymbal's loop plays on, and the song ends each hit after a sixteenth: from its note-off
+      // the source's release adds to the sample's own fall, and ours falls at the rate that
+      // reaches -60 dB when the source's does then.
+      const off = kDrumNoteLength;
+      const releasing = seconds(gen(kRelease, -12000));
+      const released = target.map((db, i) => db - Math.max(0, i / 100 - off) * 96 / releasing);
+      const t60Released = timeUnder(released, -60);
+      const fall = (60 + loopLevel - rate * off) / (t60Released - off);
+      zone.setGenerator(kMode, 1);
+      zone.setGenerator(kRelease, timecents(96 / fall));
+    }
+  }
+}
+
+// The effect notes share channel 0 with the melody, and FluidSynth releases every voice of a key
+// on a note-on or note-off of that key: a flap on a key the melody then plays or ends would be
+// cut. Their release is made the longest there is, so that they play out their samples.
+for (const {preset, want} of chosen) {
+  if (![120, 123, 127].includes(want.program)) continue;
+  for (const zone of preset.zones) {
+    for (const z of zone.instrument.zones) z.setGenerator(kRelease, 8000);
+  }
+}
+
+// The kit's cymbals to the sides of the stage (pan in tenths of a percent, right positive): the
+// hi-hats to the right, the ride and the crash to the left; the kick and snare stay in the
+// middle.
+const kCymbalPans = new Map([[42, 250], [44, 250], [46, 250], [49, -250], [51, -250]]);
+const kit = chosen.find(({want}) => want.bank === 128).preset;
+for (const zone of kit.zones) {
+  for (const z of zone.instrument.zones) {
+    const pan = kCymbalPans.get(z.keyRange.min);
+    if (pan !== undefined && z.keyRange.min === z.keyRange.max) z.setGenerator(kPan, pan);
   }
 }
 

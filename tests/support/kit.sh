@@ -1,9 +1,11 @@
 # shellcheck shell=sh
 # shellcheck disable=SC2034 # what it sets is read by the scripts that source it
-# Shared by the end-to-end scripts: a private Xvfb, the game as a child process, waits on its
-# window, and cleanup. Scripts that drive the window set XCLOSE (the path of xclose, tests/support) before
-# sourcing this. Every helper either succeeds or ends the script through fail with a message
-# saying what went wrong.
+# The kit every end-to-end script sources (and ./run): a scratch folder that is removed at the
+# end, the one fail, a private Xvfb, the game as a child process, waits on its window and its
+# caption, and cleanup. Scripts that drive the window set XCLOSE (the path of xclose,
+# tests/support) before sourcing this. Every helper named wait_... or start_... either succeeds
+# or ends the script through fail with a message saying what went wrong; the ones that ask
+# (window_shows, caption_shows_rate, game_running) answer with their status.
 
 # The game is to open its window on the private display, whatever desktop the test runs from.
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
@@ -99,6 +101,13 @@ start_xvfb() {
     export DISPLAY
 }
 
+# Stops the display start_xvfb started; the next start_xvfb starts another.
+stop_xvfb() {
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+}
+
 # Runs the game in the background with the dummy audio driver; its output goes to $WORK.
 start_game() {
     [ -x "$1" ] || fail "the game is not at $1"
@@ -130,6 +139,12 @@ wait_for_window() {
         fail "no window with a title starting \"Plumvane\" appeared within $(($1 / 1000)) s"
 }
 
+# Whether a window whose title starts with $2 (the game's, or its "Error" box) appears within $1
+# milliseconds.
+window_shows() {
+    "$XCLOSE" -prefix -wait "$1" title "$2" >/dev/null 2>&1
+}
+
 # Fails unless $1, the title the window first showed, is "Plumvane" (or already the frame rate).
 check_first_title() {
     case "$1" in
@@ -138,17 +153,24 @@ check_first_title() {
     esac
 }
 
-# Waits up to $1 milliseconds for the caption to show the frame rate, "Plumvane FPS: " and a
-# number; the caption is left in CAPTION.
-wait_for_caption() {
+# Whether the caption shows the frame rate ("Plumvane FPS: " and a number) within $1
+# milliseconds: the game plays. The caption last read is left in CAPTION; false at once when the
+# game started by start_game has ended.
+caption_shows_rate() {
     deadline=$(($(now_ms) + $1))
     while :; do
-        CAPTION=$("$XCLOSE" -prefix title Plumvane) || fail "the window disappeared"
+        CAPTION=$("$XCLOSE" -prefix title Plumvane 2>/dev/null)
         if echo "$CAPTION" | grep -Eq '^Plumvane FPS: [0-9]+$'; then return 0; fi
-        [ "$(now_ms)" -lt "$deadline" ] || fail "after $(($1 / 1000)) s the caption reads" \
-            "\"$CAPTION\", expected \"Plumvane FPS: \" and a number"
+        [ -z "$GAME_PID" ] || game_running || return 1
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
+}
+
+# Waits up to $1 milliseconds for the caption to show the frame rate; it is left in CAPTION.
+wait_for_caption() {
+    caption_shows_rate "$1" || fail "after $(($1 / 1000)) s the caption reads" \
+        "\"$CAPTION\", expected \"Plumvane FPS: \" and a number"
 }
 
 # Sends the desktop's close request to the game's window and waits up to $1 milliseconds for the
