@@ -109,9 +109,11 @@ const Playing = (page) => page.Until(
     () => /^Plumvane FPS: \d+$/.test(document.title) && Module.plumvaneGl &&
         Module.plumvaneGl.draws > 0,
     30000);
+// A boolean: the synthesiser (a MessagePort) is no value every driver can hand back.
 const SoundReady = (page) => page.Until(
-    () => window.Module && Module.plumvaneMidi &&
-        (Module.plumvaneMidi.synth || Module.plumvaneMidi.failure),
+    () => Boolean(
+        window.Module && Module.plumvaneMidi &&
+        (Module.plumvaneMidi.synth || Module.plumvaneMidi.failure)),
     30000);
 
 // The rows of the canvas on screen where something of the page lies over the game's drawing.
