@@ -312,11 +312,21 @@ async function RunEngine(engine) {
       const firstFrame = bytes.firstFrame === null ?
           'the first frame\'s bytes not known (no script before the page\'s)' :
           `${(bytes.firstFrame / 1024).toFixed(0)} KB before the first frame`;
-      Check(
-          longest.around <= Math.max(kLongestFrame, 2 * longest.before),
-          `${device}: the longest frame around the first flap is ${longest.around.toFixed(1)} ms ` +
-              `(at most 50; ${longest.before.toFixed(1)} ms in the three seconds before); ` +
-              `${firstFrame}, ${(bytes.sound / 1024).toFixed(0)} KB with the sound`);
+      const frames = (what, found) => `${device}: the longest frame around ${what} is ` +
+          `${found.around.toFixed(1)} ms (at most 50; ${found.before.toFixed(1)} ms in the three ` +
+          `seconds before)`;
+      const sizes = `${firstFrame}, ${(bytes.sound / 1024).toFixed(0)} KB with the sound`;
+      if (engine.lacks.audioStart) {
+        // The engine's own cost, said; the page's is what the next flap costs.
+        Skip(`${frames('the first flap', longest)}; ${sizes}`, engine.lacks.audioStart);
+        const next = await LongestFrameAround(page, () => input(page));
+        Check(
+            next.around <= Math.max(kLongestFrame, 2 * next.before), frames('the next flap', next));
+      } else {
+        Check(
+            longest.around <= Math.max(kLongestFrame, 2 * longest.before),
+            `${frames('the first flap', longest)}; ${sizes}`);
+      }
       if (engine.lacks.audio) {
         Skip(`${device}: the flap is heard`, engine.lacks.audio);
       } else {
