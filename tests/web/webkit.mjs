@@ -274,9 +274,9 @@ class WebKitEngine {
           'MiniBrowser\'s window is at least 447 px wide: the upright phone is that narrowest ' +
           'window',
       engineWarnings: 'the engine\'s own warnings reach no console the driver can read',
-      audioStart: 'WebKitGTK holds its main thread 150-250 ms while it resumes a suspended ' +
-          'AudioContext, which the first gesture must do (measured here: the first key press ' +
-          '198-261 ms, the next ones 48-62 ms, with or without a sound server)',
+      audioStart: 'WebKitGTK holds its main thread while it resumes a suspended AudioContext, ' +
+          'which the first gesture must do (measured here: the first flap 183-367 ms, the next ' +
+          'ones 31-80 ms, with or without a sound server)',
       sharedCache: 'an automation session is private and keeps no HTTP cache that the service ' +
           'worker shares with the page: the worker fetches the soundfont again',
     };
