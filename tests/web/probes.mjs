@@ -130,17 +130,17 @@ export function Covered() {
     }
     return excess;
   };
-  let shift = [0, 0], fewest = Infinity;
+  // Where the drawing fits best: the least excess in all, which the thin edges (a pipe's
+  // outline, a glyph's) decide, on every third pixel.
+  let shift = [0, 0], least = Infinity;
   for (let shiftY = -3; shiftY <= 3; ++shiftY) {
     for (let shiftX = -3; shiftX <= 3; ++shiftX) {
-      let bad = 0;
-      for (let y = y0; y < y1; y += 5) {
-        for (let x = x0; x < x1; x += 5) {
-          if (Excess(x, y, shiftX, shiftY) > 24) ++bad;
-        }
+      let sum = 0;
+      for (let y = y0; y < y1; y += 3) {
+        for (let x = x0; x < x1; x += 3) sum += Excess(x, y, shiftX, shiftY);
       }
-      if (bad < fewest) {
-        fewest = bad;
+      if (sum < least) {
+        least = sum;
         shift = [shiftX, shiftY];
       }
     }
