@@ -45,6 +45,7 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
     }
     char reason[256] = {};
     if (!plumvane_gl_create(reason, sizeof reason)) {
+        // The page has already told the player, in its own words; this is for the console.
         KeepReason(std::string("no WebGL on this page (") + reason + ")");
         return nullptr;
     }

@@ -192,8 +192,14 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // Where the page has already said why nothing plays, the program's report of it stays out of
+  // the page and out of the errors.
   plumvane_page_report: function(text) {
     const message = UTF8ToString(text);
+    if (PlumvaneShell.Stopped()) {
+      console.debug(message);
+      return;
+    }
     console.error(message);
     PlumvaneShell.Report(message);
   },
@@ -237,7 +243,13 @@ mergeInto(LibraryManager.library, {
       premultipliedAlpha: false,
       preserveDrawingBuffer: false,
     });
-    if (gl === null) return fail('the browser gives the canvas no WebGL context');
+    if (gl === null) {
+      // WebGL turned off or blocked: the player hears it in the page's words, not the desktop's.
+      const line = 'This browser gives the page no WebGL, which Plumvane needs to draw.';
+      console.error(line);
+      PlumvaneShell.Stop(line);
+      return fail('the browser gives the canvas no WebGL context');
+    }
     try {
       PlumvanePage.subset = new PlumvaneGl.GlSubset(gl);
     } catch (error) {

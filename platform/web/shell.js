@@ -5,7 +5,8 @@
 // The canvas is always the largest box of the game's shape inside the visible viewport, centred,
 // with its drawing buffer in device pixels: the game sees a resized window, never a stretched one.
 // The lines (how to play, the version, reports) sit under the canvas where there is room, and
-// over its bottom edge where there is not (a phone held sideways), until the first flap.
+// over its bottom edge where there is not (a phone held sideways), until the first flap: from
+// then on nothing of the page lies over the game. A game that cannot play says why in one line.
 var PlumvaneShell = (function() {
   'use strict';
 
@@ -30,6 +31,7 @@ var PlumvaneShell = (function() {
   const listeners = [];
   let canvas = null;
   let bar = null;
+  let button = null;
 
   // The visible part of the page: the visual viewport where the browser has one (it shrinks for
   // an on-screen keyboard or a pinch), else the window.
@@ -66,6 +68,15 @@ var PlumvaneShell = (function() {
       document.body.classList.toggle('tight', !fits);
       bar.style.top =
           (fits ? top + box.cssHeight : view.top + view.height - bar.offsetHeight) + 'px';
+    }
+    if (button !== null) {
+      // Over the canvas where the letterbox has no room for it: then, like the lines, it gives
+      // way at the first flap.
+      const edge = button.getBoundingClientRect();
+      document.body.classList.toggle(
+          'crowded',
+          edge.width > 0 && edge.left < left + box.cssWidth && edge.right > left &&
+              edge.top < top + box.cssHeight && edge.bottom > top);
     }
     if (resized) listeners.forEach((listener) => listener(box.pixelWidth, box.pixelHeight));
   }
@@ -106,16 +117,15 @@ var PlumvaneShell = (function() {
       window.visualViewport.addEventListener('scroll', Layout);
     }
     WatchRatio();
-    const button = document.getElementById('fullscreen');
-    if (button !== null) {
-      if (document.fullscreenEnabled) {
-        button.hidden = false;
-        button.addEventListener('click', () => {
-          // Without the focus, the space bar flaps rather than pressing the button again.
-          button.blur();
-          ToggleFullscreen();
-        });
-      }
+    const offered = document.getElementById('fullscreen');
+    if (offered !== null && document.fullscreenEnabled) {
+      button = offered;
+      button.hidden = false;
+      button.addEventListener('click', () => {
+        // Without the focus, the space bar flaps rather than pressing the button again.
+        button.blur();
+        ToggleFullscreen();
+      });
     }
     Layout();
     // Keys reach the game without a click first, even in a game host's frame.
@@ -126,16 +136,31 @@ var PlumvaneShell = (function() {
   // the page has fetched the synthesiser (or failed to), so that its files come from the HTTP
   // cache rather than over the network a second time. A published new version is looked for
   // now, not whenever the browser gets round to it: the next visit plays it.
+  // An update check that fails (no network, the server gone) changes nothing: the game plays
+  // from its cache, and the next visit looks again.
   function Install() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js')
-        .then((registration) => registration.update())
-        .catch((error) => console.log('Plumvane will not play offline: ' + error.message));
+    navigator.serviceWorker.register('sw.js').then(
+        (registration) => registration.update().catch(() => {}),
+        (error) => console.log('Plumvane will not play offline: ' + error.message));
   }
 
   // The game has taken its first input: the lines that cover the canvas give way.
   function Playing() {
-    document.body.classList.add('playing');
+    if (!Stopped()) document.body.classList.add('playing');
+  }
+
+  // Nothing can play (no WebGL, the program stopped): the one line says why, in place of the
+  // invitation to play.
+  function Stop(text) {
+    const body = document.body;
+    body.classList.remove('playing');
+    body.classList.add('stopped');
+    Report(text);
+  }
+
+  function Stopped() {
+    return document.body.classList.contains('stopped');
   }
 
   // Calls listener(width, height) with the drawing buffer's size after each change.
@@ -152,7 +177,7 @@ var PlumvaneShell = (function() {
   // The page loads this after the elements it arranges.
   if (typeof document === 'object') Start();
 
-  return {Fit, Install, Layout, OnResize, Playing, Report, kWidth, kHeight};
+  return {Fit, Install, Layout, OnResize, Playing, Report, Stop, Stopped, kWidth, kHeight};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = PlumvaneShell;

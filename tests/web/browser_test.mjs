@@ -7,7 +7,7 @@
 import {mkdirSync, writeFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
 
-import {Launch} from './chromium.mjs';
+import {kSoftwareGlNote, Launch, WatchWorklets} from './chromium.mjs';
 
 const [buildDir, shotDir] = process.argv.slice(2).map((p) => p && resolve(p));
 if (!buildDir || !shotDir) {
@@ -47,12 +47,14 @@ try {
   // A window whose width the canvas fills at the game's own size.
   await page.setViewport({width: 900, height: 600});
   page.on('console', (message) => {
-    // Chromium's notes on its own software GL when the test reads the canvas back for a
-    // screenshot: about the test's readback, not the page.
-    if (/^\[\.WebGL-\w+\]GL Driver Message \(OpenGL, Performance/.test(message.text())) return;
+    if (kSoftwareGlNote.test(message.text())) return;
     if (message.type() === 'error' || message.type() === 'warn' || message.type() === 'warning') {
       complaints.push(`console ${message.type()}: ${message.text()}`);
     }
+  });
+  // The synthesiser's worklet writes to a console of its own.
+  await WatchWorklets(page, (level, text, url) => {
+    if (/^(error|warning)$/.test(level)) complaints.push(`worklet ${level}: ${text} (${url})`);
   });
   page.on('pageerror', (error) => complaints.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => complaints.push(`request failed: ${request.url()}`));
@@ -227,7 +229,7 @@ try {
   Pass('START came back for the next round');
 
   if (complaints.length > 0) Fail(`the page complained:\n  ${complaints.join('\n  ')}`);
-  Pass('no error or warning on the page\'s console');
+  Pass('no error or warning on the page\'s console, nor its worklets\'');
   const frames = Number(title.replace(/\D+/g, ''));
   console.log(`frame rate (page title): ${frames} fps`);
 } catch (error) {

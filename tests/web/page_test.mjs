@@ -9,7 +9,7 @@ import {test} from 'node:test';
 import {Serve} from '../../platform/web/serve.mjs';
 
 const require = createRequire(import.meta.url);
-const {Fit} = require('../../platform/web/shell.js');
+const {Fit, Install} = require('../../platform/web/shell.js');
 const {Limiter, kLimit, kLookahead} = require('../../platform/web/limiter.js');
 
 test('the canvas is the largest box of the game\'s shape on the screen, in device pixels', () => {
@@ -80,3 +80,42 @@ test('the server sends a file whole once, then answers an unchanged file with 30
     rmSync(folder, {recursive: true, force: true});
   }
 });
+
+test(
+    'the service worker: a failed look for a new version is quiet, a failed registration said',
+    async () => {
+      const said = [];
+      const log = console.log;
+      console.log = (text) => said.push(text);
+      const saved = {window: globalThis.window, navigator: globalThis.navigator};
+      const Offline = () =>
+          Promise.reject(new TypeError('An unknown error occurred when fetching the script.'));
+      try {
+        globalThis.window = {isSecureContext: true};
+        for (
+            const [register, expected] of [
+                // Offline, playing from the cache: the update check fails, and nothing is wrong.
+                [() => Promise.resolve({update: Offline}), []],
+                [() => Promise.resolve({update: () => Promise.resolve()}), []],
+                // No service worker at all: the game will not play offline, and says so.
+                [
+                  Offline,
+                  [
+                    'Plumvane will not play offline: An unknown error occurred when fetching the script.'
+                  ]
+                ],
+        ]) {
+          said.length = 0;
+          Object.defineProperty(
+              globalThis, 'navigator', {value: {serviceWorker: {register}}, configurable: true});
+          Install();
+          await new Promise((done) => setTimeout(done, 10));
+          assert.deepEqual(said, expected);
+        }
+      } finally {
+        console.log = log;
+        globalThis.window = saved.window;
+        Object.defineProperty(
+            globalThis, 'navigator', {value: saved.navigator, configurable: true});
+      }
+    });
