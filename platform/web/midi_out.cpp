@@ -1,4 +1,4 @@
-// winmm MIDI out on the page's synthesiser (midi_synth.js: FluidSynth in an AudioWorklet).
+// winmm MIDI out on the page's synthesiser (midi_synth.js: our synthesiser in an AudioWorklet).
 //
 // Implemented: midiOutOpen of MIDI_MAPPER (or device 0) with CALLBACK_NULL; midiOutShortMsg for
 // the channel messages, in order; midiOutReset (every note off on every channel); midiOutClose.

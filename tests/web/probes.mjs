@@ -17,6 +17,18 @@ export function WatchFrames() {
   requestAnimationFrame(tick);
 }
 
+// Keeps the blob URLs the page makes (its worklet module is loaded from one), so that a line an
+// engine writes of a blob can be told to be this page's or another's.
+export function WatchBlobs() {
+  window.plumvaneBlobs = [];
+  const make = URL.createObjectURL;
+  URL.createObjectURL = function(object) {
+    const url = make.call(URL, object);
+    window.plumvaneBlobs.push(url);
+    return url;
+  };
+}
+
 // Blocks WebGL on every canvas, as a browser with WebGL turned off does.
 export function NoWebGl() {
   const original = HTMLCanvasElement.prototype.getContext;

@@ -15,7 +15,7 @@ import {join, resolve} from 'node:path';
 import {Serve} from '../../platform/web/serve.mjs';
 
 import {StartDisplay, StartSound} from './display.mjs';
-import {Covered, FakeGamepad, Freeze, NoWebGl, Screen, SkyCorners, Thaw, WatchFrames} from './probes.mjs';
+import {Covered, FakeGamepad, Freeze, NoWebGl, Screen, SkyCorners, Thaw, WatchBlobs, WatchFrames} from './probes.mjs';
 import {ConsoleHook} from './webkit.mjs';
 
 const [buildDir, shotDir] = process.argv.slice(2, 4).map((p) => p && resolve(p));
@@ -266,8 +266,8 @@ async function RunEngine(engine) {
   // The desktop's page and the phone's each on an origin of its own: an engine whose console
   // lines name only their origin tells them apart.
   const bySite = {
-    desktop: await Site(engine, join(buildDir, 'site'), [WatchFrames]),
-    phone: await Site(engine, join(buildDir, 'site'), [WatchFrames]),
+    desktop: await Site(engine, join(buildDir, 'site'), [WatchFrames, WatchBlobs]),
+    phone: await Site(engine, join(buildDir, 'site'), [WatchFrames, WatchBlobs]),
   };
   const sites = Object.values(bySite);
   const pages = {};
@@ -500,7 +500,19 @@ async function RunEngine(engine) {
       await Complaints(page, main);
       const said = page.console.messages.filter(
           (line) => /offline|ServiceWorker|service worker/i.test(line));
-      const complaints = page.console.complaints;
+      // Firefox writes of the worklet of the page that was left, cut off as it was torn down,
+      // on its own output, which names only the origin: told apart by the blob it came from.
+      const mine = (await page.Evaluate(() => window.plumvaneBlobs)) || [];
+      const left = (line) => /Script terminated by timeout/.test(line) &&
+          /blob:\S+?(?=\))/.test(line) && !mine.includes(/blob:\S+?(?=\))/.exec(line)[0]);
+      const complaints = page.console.complaints.filter((line) => !left(line));
+      const cut = page.console.complaints.length - complaints.length;
+      if (cut > 0) {
+        console.log(
+            `note: ${engineName}: the page left by the reload had its synthesiser cut off as it ` +
+            `was torn down, which the engine reported ${cut} time(s) as a script terminated by ` +
+            'timeout: of that page, not of the one offline');
+      }
       Check(
           said.length === 0 && complaints.length === 0,
           'offline, nothing said of not playing offline, nor anything else' +
