@@ -335,8 +335,6 @@ mergeInto(LibraryManager.library, {
       PlumvanePage.midi = midi;
       Module['plumvaneMidi'] = midi;
       document.addEventListener('visibilitychange', () => midi.SetHidden(document.hidden));
-      // Leaving the page stops its audio at once, before the page is torn down.
-      window.addEventListener('beforeunload', () => midi.Close());
       // Built once the first frame is up, so that neither the first frame nor the first flap
       // waits for it; the first gesture then only resumes the audio.
       requestAnimationFrame(() => requestAnimationFrame(() => {

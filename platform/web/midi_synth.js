@@ -144,15 +144,6 @@ var PlumvaneMidi = (function() {
       }
     }
 
-    // The page is being left: the audio stops. A page torn down while its worklet renders has
-    // the synthesiser cut off mid-block, which Firefox reports as a script terminated by timeout;
-    // stopped first, it seldom is.
-    Close() {
-      if (this.context !== null && this.context.state !== 'closed') {
-        this.context.close().catch(() => {});
-      }
-    }
-
     // A file beside the page, or a failure naming it.
     async Fetch(url) {
       let response;

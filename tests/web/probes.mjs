@@ -122,23 +122,54 @@ export function Covered() {
   const x1 = Math.min(width, Math.floor(box.right * scale) - 4);
   const y0 = Math.max(0, Math.ceil(box.top * scale) + 4);
   const y1 = Math.min(height, Math.floor(box.bottom * scale) - 4);
-  const Excess = (x, y, shiftX, shiftY) => {
-    const sx = Math.floor((x + 0.5 - box.left * scale - shiftX) * toX);
-    const sy = Math.floor((y + 0.5 - box.top * scale - shiftY) * toY);
-    const i = (y * width + x) * 4;
-    let excess = 0;
-    for (let c = 0; c < 3; ++c) {
-      let low = 255, high = 0;
-      for (let dy = -1; dy <= 1; ++dy) {
-        const yy = Math.min(still.height - 1, Math.max(0, sy + dy));
-        for (let dx = -1; dx <= 1; ++dx) {
-          const xx = Math.min(still.width - 1, Math.max(0, sx + dx));
-          const value = still.pixels[(yy * still.width + xx) * 4 + c];
+  // Each drawing pixel's span over its 3 x 3 neighbours (clamped at the edges), per channel,
+  // worked out once, a row's three and then a column's: the search below asks for it millions of
+  // times, which an engine driven by its debugging protocol runs slowly. Indexed from -1 to the
+  // size, where a neighbourhood is the edge pixel alone, so any place maps exactly.
+  const spanWidth = still.width + 2, spanHeight = still.height + 2;
+  const Range = (at, size) => [Math.max(0, at - 1), Math.min(size - 1, at + 1)];
+  const rowLow = new Uint8Array(spanWidth * still.height * 3);
+  const rowHigh = new Uint8Array(spanWidth * still.height * 3);
+  for (let y = 0; y < still.height; ++y) {
+    for (let e = 0; e < spanWidth; ++e) {
+      const [from, to] = Range(e - 1, still.width);
+      for (let c = 0; c < 3; ++c) {
+        let low = 255, high = 0;
+        for (let xx = from; xx <= to; ++xx) {
+          const value = still.pixels[(y * still.width + xx) * 4 + c];
           low = Math.min(low, value);
           high = Math.max(high, value);
         }
+        rowLow[(y * spanWidth + e) * 3 + c] = low;
+        rowHigh[(y * spanWidth + e) * 3 + c] = high;
       }
-      excess = Math.max(excess, low - shot[i + c], shot[i + c] - high);
+    }
+  }
+  const spanLow = new Uint8Array(spanWidth * spanHeight * 3);
+  const spanHigh = new Uint8Array(spanWidth * spanHeight * 3);
+  for (let f = 0; f < spanHeight; ++f) {
+    const [from, to] = Range(f - 1, still.height);
+    for (let e = 0; e < spanWidth; ++e) {
+      for (let c = 0; c < 3; ++c) {
+        let low = 255, high = 0;
+        for (let yy = from; yy <= to; ++yy) {
+          low = Math.min(low, rowLow[(yy * spanWidth + e) * 3 + c]);
+          high = Math.max(high, rowHigh[(yy * spanWidth + e) * 3 + c]);
+        }
+        spanLow[(f * spanWidth + e) * 3 + c] = low;
+        spanHigh[(f * spanWidth + e) * 3 + c] = high;
+      }
+    }
+  }
+  const Excess = (x, y, shiftX, shiftY) => {
+    const sx = Math.floor((x + 0.5 - box.left * scale - shiftX) * toX);
+    const sy = Math.floor((y + 0.5 - box.top * scale - shiftY) * toY);
+    const e = Math.min(spanWidth - 1, Math.max(0, sx + 1));
+    const f = Math.min(spanHeight - 1, Math.max(0, sy + 1));
+    const i = (y * width + x) * 4, j = (f * spanWidth + e) * 3;
+    let excess = 0;
+    for (let c = 0; c < 3; ++c) {
+      excess = Math.max(excess, spanLow[j + c] - shot[i + c], shot[i + c] - spanHigh[j + c]);
     }
     return excess;
   };
