@@ -181,6 +181,32 @@ FrameBench FrameBenchFigures() {
     return bench;
 }
 
+// ---- The page beside its floor (bench/page/run.mjs)
+// ---------------------------------------------- page.VIEW.SCREEN: "PAGE_MS FLOOR_MS PAGE_FRAMES
+// FLOOR_FRAMES" a run, the renderer main thread's CPU ms per animation frame in Chromium; no files
+// where the page was not measured.
+
+struct PageFigures {
+    std::string view, screen;
+    double pageMs, floorMs;
+};
+
+std::vector<PageFigures> PageFiguresAll() {
+    std::vector<PageFigures> all;
+    for (const char* view : {"desktop", "phone"}) {
+        for (const char* screen : {"waiting", "play"}) {
+            const std::string name = std::string("page.") + view + "." + screen;
+            if (Rows(name).empty()) continue;
+            auto at = [](const std::vector<double>& r, size_t i) {
+                return i < r.size() ? r[i] : NAN;
+            };
+            all.push_back({view, screen, MedianOf(name, [&](const auto& r) { return at(r, 0); }),
+                           MedianOf(name, [&](const auto& r) { return at(r, 1); })});
+        }
+    }
+    return all;
+}
+
 std::string Ratio(double a, double b) {
     return Format("%.2fx", a / b);
 }
@@ -311,6 +337,17 @@ int main(int argc, char** argv) {
                   Verdict(std::round(keyToSample * 100) / 100 < 5)});
     table += Row({"Device buffer SDL reports (" + latency.device + "), ms",
                   Format("%.2f", latency.deviceMs), "", "", "", "", "", ""});
+    const std::vector<PageFigures> page = PageFiguresAll();
+    for (const PageFigures& p : page) {
+        const std::string where =
+            p.view == "phone" ? "a phone's 844 x 390 at 3x" : "a desktop's 1280 x 900";
+        const std::string screen = p.screen == "play" ? "in play" : "waiting screen";
+        table += Row({"Page: main thread's CPU time a frame in Chromium, " + where + ", " + screen +
+                          ", ms (page floor: the captured calls through the page's GL)",
+                      Format("%.3f", p.pageMs), Format("%.3f", p.floorMs),
+                      Ratio(p.pageMs, p.floorMs), "", "", "at most 1.2x",
+                      Verdict(std::round(p.pageMs / p.floorMs * 100) / 100 <= 1.2)});
+    }
     std::fputs(table.c_str(), stdout);
     if (argc < 3) return 0;
 
@@ -367,7 +404,15 @@ int main(int argc, char** argv) {
         ").\n"
         "- Work per frame: `plumvane_frame_bench`, the frame of play; the replay floor is the "
         "same frame's GL calls replayed into the same null GL from memory, with nothing "
-        "computed.\n"
+        "computed.\n" +
+        (page.empty()
+             ? std::string()
+             : "- Page: `bench/page/run.mjs`, headless Chromium on the CPU (SwiftShader), the "
+               "published page and its floor in turn (`bench/page/floor.html`: the captured "
+               "start-up once, then the screen's captured frame each animation frame, through the "
+               "page's own GL subset on a canvas laid out as the page's); the renderer main "
+               "thread's CPU time in its tasks, from Chromium's trace over 3 s, per animation "
+               "frame; in play the page is flapped every 0.4 s (on the phone by taps).\n") +
         "- Latency: `plumvane_frames` with `bench/audio_times.cpp` preloaded; the key time is "
         "when the layer hands the game the key press, the note-on's when the synthesiser has "
         "taken it, the sample's when the audio callback that first rendered it returns.\n\n"

@@ -58,6 +58,17 @@ var PlumvaneGl = (function() {
       gl_FragColor = textured ? vColor * texture2D(texture, vTexCoord) : vColor;
     }`;
 
+  // The context the subset draws into. Opaque: the game's blending leaves alpha below 1, which
+  // must not let the page through.
+  const kContextAttributes = {
+    alpha: false,
+    depth: false,
+    stencil: false,
+    antialias: false,
+    premultipliedAlpha: false,
+    preserveDrawingBuffer: false,
+  };
+
   function Identity() {
     return new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
   }
@@ -380,7 +391,7 @@ var PlumvaneGl = (function() {
     }
   }
 
-  return {GlSubset, kFloatsPerVertex};
+  return {GlSubset, kContextAttributes, kFloatsPerVertex};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = PlumvaneGl;

@@ -234,15 +234,7 @@ mergeInto(LibraryManager.library, {
       return 0;
     };
     if (PlumvanePage.canvas === null) return fail('no canvas');
-    // Opaque: the game's blending leaves alpha below 1, which must not let the page through.
-    const gl = PlumvanePage.canvas.getContext('webgl', {
-      alpha: false,
-      depth: false,
-      stencil: false,
-      antialias: false,
-      premultipliedAlpha: false,
-      preserveDrawingBuffer: false,
-    });
+    const gl = PlumvanePage.canvas.getContext('webgl', PlumvaneGl.kContextAttributes);
     if (gl === null) {
       // WebGL turned off or blocked: the player hears it in the page's words, not the desktop's.
       const line = 'This browser gives the page no WebGL, which Plumvane needs to draw.';

@@ -150,11 +150,13 @@ async function LongestFrameAround(page, input) {
 }
 
 // The bytes the page fetched before its first frame (where known), and in all once its sound
-// was ready.
+// was ready. Each file counts once: a second entry for it is the browser asking again (the
+// server's no-cache), answered 304 without a body, which the entry gives the body's size.
 const Bytes = (page) => page.Evaluate(() => {
   const entries =
       [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
-  const sum = (list) => list.reduce((total, e) => total + e.encodedBodySize, 0);
+  const sum = (list) => [...new Map(list.map((e) => [e.name, e.encodedBodySize])).values()].reduce(
+      (total, size) => total + size, 0);
   const first = window.plumvaneFirstFrame;
   return {
     firstFrame: first === null ? null : sum(entries.filter((e) => e.responseEnd <= first)),
