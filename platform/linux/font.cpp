@@ -223,6 +223,15 @@ void platform_linux::StartFontconfig() {
     if (!gdi.fontconfigInit.joinable()) gdi.fontconfigInit = std::thread([] { FcInit(); });
 }
 
+void platform_linux::ReleaseFontsIfUnused() {
+    Gdi& gdi = State();
+    if (!gdi.fonts.empty() || !gdi.libraryTried) return;
+    if (gdi.library != nullptr) FT_Done_FreeType(gdi.library);
+    gdi.library = nullptr;
+    gdi.libraryTried = false;
+    FcFini();
+}
+
 HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD,
                          DWORD, DWORD, DWORD, DWORD, LPCSTR faceName) {
     const char* family = faceName != nullptr && *faceName != 0 ? faceName : "sans-serif";

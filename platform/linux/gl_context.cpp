@@ -8,6 +8,7 @@
 #include "platform/common/gl_context.h"
 
 #include "platform/common/live_handles.h"
+#include "platform/linux/font.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/midi_out.h"
 
@@ -41,9 +42,11 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     HWND window = WindowOfDc(dc);
     if (window == nullptr) return FALSE;
     SDL_GL_SwapWindow(window->sdl);
-    // The first frame is on screen: the synthesiser kept off the start-up's path may start.
+    // The first frame is on screen: the synthesiser kept off the start-up's path may start, and
+    // the fonts' libraries, done with once the atlases are made, are let go first.
     if (!Contexts().frameShown) {
         Contexts().frameShown = true;
+        ReleaseFontsIfUnused();
         StartHeldSynthesisers();
     }
     return TRUE;
