@@ -81,6 +81,53 @@ int64_t CatchUp::Due(int64_t sent) {
     return sent + delay_;
 }
 
+namespace {
+
+// Closing an audio device waits for SDL's audio thread, which finishes its block and then sleeps
+// twice a buffer's time (10 ms here) before it ends. That wait goes to a thread of its own, so
+// that the game's shut-down goes on meanwhile; the next open, and the program's end, wait for it.
+class AudioCloser {
+public:
+    void Close(SDL_AudioDeviceID device, bool quitAudio) {
+        std::lock_guard<std::mutex> guard(lock_);
+        Join();
+        closing_ = std::thread([device, quitAudio] {
+            if (device != 0) SDL_CloseAudioDevice(device);
+            if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        });
+    }
+    void Wait() {
+        std::lock_guard<std::mutex> guard(lock_);
+        Join();
+    }
+    ~AudioCloser() {
+        Wait();
+    }
+
+private:
+    void Join() {
+        if (closing_.joinable()) closing_.join();
+    }
+    std::mutex lock_;
+    std::thread closing_;
+};
+
+// Defined before the registry, so that it outlives the handles left open at the program's end.
+AudioCloser audioCloser;
+
+// Closes the device (0: none) and quits SDL's audio if this output started it; without a device
+// there is nothing to wait for.
+void ReleaseAudio(SDL_AudioDeviceID device, bool quitAudio) {
+    if (device != 0) {
+        audioCloser.Close(device, quitAudio);
+    } else if (quitAudio) {
+        audioCloser.Wait();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+}  // namespace
+
 struct HMIDIOUT__ {
     SDL_AudioDeviceID device = 0;
     bool audioStarted = false;
@@ -105,12 +152,13 @@ struct HMIDIOUT__ {
     HMIDIOUT__(const HMIDIOUT__&) = delete;
     HMIDIOUT__& operator=(const HMIDIOUT__&) = delete;
     // The worker first (a soundfont being read is waited for), then the audio, whose callback
-    // uses the synthesiser.
+    // uses the synthesiser: paused, it is not called again, and the device plays silence until
+    // it is closed, which is left to ReleaseAudio.
     ~HMIDIOUT__() {
         if (worker.joinable()) worker.join();
-        if (device != 0) SDL_CloseAudioDevice(device);
+        if (device != 0) SDL_PauseAudioDevice(device, 1);
         synth.reset();
-        if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ReleaseAudio(device, audioStarted);
     }
 };
 
@@ -253,6 +301,8 @@ void StartWorker(HMIDIOUT__& out) {
 std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
     if (int rate = offlineRate.load(); rate > 0) return StartOffline(rate, why);
     auto out = std::make_unique<HMIDIOUT__>();
+    // SDL's audio is started and quit in turn, never at once.
+    audioCloser.Wait();
     snd_lib_error_set_handler(QuietAlsa);
     bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     out->audioStarted = started;
@@ -329,6 +379,10 @@ HMIDIOUT__* FindOffline(HMIDIOUT handle) {
 }
 
 }  // namespace
+
+void WaitForClosedAudio() {
+    audioCloser.Wait();
+}
 
 void HoldSynthesisersForFirstFrame() {
     std::lock_guard<std::mutex> guard(registryLock);

@@ -46,7 +46,9 @@ float PeakOf(const std::vector<float>& samples) {
     return peak;
 }
 
+// What the disk driver recorded, once every closed output's device is released.
 std::vector<float> ReadSamples(const std::string& path) {
+    WaitForClosedAudio();
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
     std::vector<float> samples(bytes.size() / sizeof(float));
