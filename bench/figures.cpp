@@ -301,13 +301,15 @@ int main(int argc, char** argv) {
         "floor) | |\n|---|---|---|---|---|---|---|---|\n";
     table += Row({"Start-up to the first SwapBuffers returned, ms (shader cache warm)",
                   ms1(startupGame), ms1(startupReplay), Ratio(startupGame, startupReplay),
-                  ms1(startupBare), Ratio(startupGame, startupBare), "at most 1.15x",
-                  Verdict(std::round(startupRatio * 100) / 100 <= 1.15)});
+                  ms1(startupBare), Ratio(startupGame, startupBare), "at most 1.05x",
+                  Verdict(std::round(startupRatio * 100) / 100 <= 1.05)});
     table += Row({"Start-up, shader cache off (median of 3), ms", ms1(coldGame), ms1(coldReplay),
-                  Ratio(coldGame, coldReplay), ms1(coldBare), Ratio(coldGame, coldBare), "", ""});
+                  Ratio(coldGame, coldReplay), ms1(coldBare), Ratio(coldGame, coldBare),
+                  "at most 1.05x", Verdict(std::round(coldGame / coldReplay * 100) / 100 <= 1.05)});
     table += Row({"Close request (SIGTERM) to exit, ms", ms1(waitGame.closeMs),
                   ms1(waitReplay.closeMs), Ratio(waitGame.closeMs, waitReplay.closeMs),
-                  ms1(waitBare.closeMs), Ratio(waitGame.closeMs, waitBare.closeMs), "", ""});
+                  ms1(waitBare.closeMs), Ratio(waitGame.closeMs, waitBare.closeMs), "at most 1.10x",
+                  Verdict(std::round(waitGame.closeMs / waitReplay.closeMs * 100) / 100 <= 1.10)});
     table += Row({"Frames a second, waiting screen", num(waitGame.fps), num(waitReplay.fps),
                   Ratio(waitGame.fps, waitReplay.fps), num(waitBare.fps),
                   Ratio(waitGame.fps, waitBare.fps), "at least 0.95x",
@@ -319,14 +321,14 @@ int main(int argc, char** argv) {
     table +=
         Row({"Peak resident memory in play, MiB", ms1(playGame.peakMib), ms1(playReplay.peakMib),
              More(playGame.peakMib, playReplay.peakMib) + " MiB", ms1(waitBare.peakMib),
-             More(playGame.peakMib, waitBare.peakMib) + " MiB", "at most +8 MiB",
+             More(playGame.peakMib, waitBare.peakMib) + " MiB", "at most +6 MiB",
              Verdict(std::round(playGame.peakMib * 10) / 10 -
                          std::round(playReplay.peakMib * 10) / 10 <=
-                     8)});
+                     6)});
     table += Row({"Work per frame (Update + Render on a GL that does nothing), CPU µs",
                   Format("%.2f", frame.gameUs), Format("%.2f", frame.replayUs),
-                  Ratio(frame.gameUs, frame.replayUs), "", "", "under 3 µs",
-                  Verdict(std::round(frame.gameUs * 100) / 100 < 3)});
+                  Ratio(frame.gameUs, frame.replayUs), "", "", "at most 0.6x the floor's replay",
+                  Verdict(std::round(frame.gameUs / frame.replayUs * 100) / 100 <= 0.6)});
     table += Row({"Flap key to the note-on in the synthesiser, ms (median of " +
                       std::to_string(latency.keyToSample.size()) + ")",
                   Format("%.2f", Median(latency.keyToSynth)), "", "", "", "", "", ""});

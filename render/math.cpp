@@ -3,34 +3,6 @@
 
 #include <cmath>
 
-TColor32 RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    return static_cast<TColor32>(r) | static_cast<TColor32>(g) << 8 |
-           static_cast<TColor32>(b) << 16 | static_cast<TColor32>(a) << 24;
-}
-
-TColor32 InvertColor(TColor32 c) {
-    return ~c;
-}
-
-namespace {
-
-// v * (1/255) in double, then rounded to single: 0 gives 0 and 255 exactly 1.
-float ByteToFloat(TColor32 c, int shift) {
-    return static_cast<float>(static_cast<double>((c >> shift) & 0xFF) * (1.0 / 255.0));
-}
-
-}  // namespace
-
-TColor4f ColorToFloats(TColor32 c) {
-    return {ByteToFloat(c, 0), ByteToFloat(c, 8), ByteToFloat(c, 16), ByteToFloat(c, 24)};
-}
-
-void ColorToRGB(TColor32 c, float& r, float& g, float& b) {
-    r = ByteToFloat(c, 0);
-    g = ByteToFloat(c, 8);
-    b = ByteToFloat(c, 16);
-}
-
 TMatrix4 MakeMatrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
                     float m13, float m20, float m21, float m22, float m23, float m30, float m31,
                     float m32, float m33) {
@@ -52,18 +24,6 @@ void SinCos(float angle, float& s, float& c) {
     const double a = angle;
     s = static_cast<float>(std::sin(a));
     c = static_cast<float>(std::cos(a));
-}
-
-TVec2 VecAdd(const TVec2& a, const TVec2& b) {
-    return {a.X + b.X, a.Y + b.Y};
-}
-
-TVec2 VecSub(const TVec2& a, const TVec2& b) {
-    return {a.X - b.X, a.Y - b.Y};
-}
-
-TVec2 VecScale(const TVec2& v, float s) {
-    return {v.X * s, v.Y * s};
 }
 
 float VecLength(const TVec2& v) {

@@ -82,8 +82,8 @@ void TGame::DrawQuadColors(TVec2 p1, TVec2 p2, TVec2 p3, TVec2 p4, TColor32 c1, 
 void TGame::DrawCircle(TVec2 centre, float radius, TColor32 color) {
     SetColor(ColorToFloats(color));
     // The rim comes from repeated rotation by pi/8, so its last point meets the first only up
-    // to rounding; it is used as computed.
-    const TVec2 step = AngleToVec(0.3926991f);
+    // to rounding; it is used as computed. The rotation is the same for every circle.
+    static const TVec2 step = AngleToVec(0.3926991f);
     TVec2 cur = {radius, 0.0f};
     for (int i = 0; i < 16; ++i) {
         const TVec2 prev = cur;

@@ -10,6 +10,7 @@
 // quality are ignored (always greyscale); no kerning.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
@@ -41,8 +42,15 @@ struct HFONT__ {
     int ascent = 0;
     std::array<int, 256> advance{};
     std::array<bool, 256> measured{};
+    // Each character as it was loaded to be measured (hinted, emboldened where needed), and once
+    // drawn its rendered bitmap: a character is loaded and rendered once however often it is
+    // drawn. Null where it could not be loaded or kept.
+    std::array<FT_Glyph, 256> glyphs{};
 
     ~HFONT__() {
+        for (FT_Glyph glyph : glyphs) {
+            if (glyph != nullptr) FT_Done_Glyph(glyph);
+        }
         if (face != nullptr) FT_Done_Face(face);
     }
 };
@@ -215,6 +223,15 @@ void platform_linux::StartFontconfig() {
     if (!gdi.fontconfigInit.joinable()) gdi.fontconfigInit = std::thread([] { FcInit(); });
 }
 
+void platform_linux::ReleaseFontsIfUnused() {
+    Gdi& gdi = State();
+    if (!gdi.fonts.empty() || !gdi.libraryTried) return;
+    if (gdi.library != nullptr) FT_Done_FreeType(gdi.library);
+    gdi.library = nullptr;
+    gdi.libraryTried = false;
+    FcFini();
+}
+
 HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD,
                          DWORD, DWORD, DWORD, DWORD, LPCSTR faceName) {
     const char* family = faceName != nullptr && *faceName != 0 ? faceName : "sans-serif";
@@ -260,21 +277,32 @@ int CellHeight(HFONT font) {
 int Advance(HFONT font, uint8_t byte) {
     if (!font->measured[byte]) {
         font->measured[byte] = true;
-        font->advance[byte] =
-            LoadGlyph(*font, byte)
-                ? static_cast<int>(std::nearbyint(font->face->glyph->advance.x / 64.0))
-                : 0;
+        font->advance[byte] = 0;
+        if (LoadGlyph(*font, byte)) {
+            font->advance[byte] =
+                static_cast<int>(std::nearbyint(font->face->glyph->advance.x / 64.0));
+            // The outline is kept for drawing, so that the character is not loaded again.
+            if (FT_Get_Glyph(font->face->glyph, &font->glyphs[byte]) != 0) {
+                font->glyphs[byte] = nullptr;
+            }
+        }
     }
     return font->advance[byte];
 }
 
 void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64_t y,
                    COLORREF text) {
-    if (LoadGlyph(*font, byte) && FT_Render_Glyph(font->face->glyph, FT_RENDER_MODE_LIGHT) == 0) {
-        const FT_GlyphSlot slot = font->face->glyph;
-        const int64_t baseline = y + font->ascent;
-        Blit(bitmap, slot->bitmap, x + slot->bitmap_left, baseline - slot->bitmap_top, text);
+    Advance(font, byte);
+    FT_Glyph& glyph = font->glyphs[byte];
+    if (glyph == nullptr) return;
+    // Rendered in place the first time: the outline gives way to its bitmap.
+    if (glyph->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_LIGHT, nullptr, 1) != 0) {
+        return;
     }
+    const auto* rendered = reinterpret_cast<const FT_BitmapGlyphRec*>(glyph);
+    const int64_t baseline = y + font->ascent;
+    Blit(bitmap, rendered->bitmap, x + rendered->left, baseline - rendered->top, text);
 }
 
 }  // namespace platform_common

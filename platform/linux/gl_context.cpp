@@ -8,7 +8,9 @@
 #include "platform/common/gl_context.h"
 
 #include "platform/common/live_handles.h"
+#include "platform/linux/font.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/midi_out.h"
 
 struct HGLRC__ {
     SDL_GLContext context = nullptr;
@@ -19,6 +21,7 @@ namespace {
 
 struct GlContexts {
     std::vector<std::unique_ptr<HGLRC__>> live;
+    bool frameShown = false;  // a SwapBuffers has returned
 };
 
 GlContexts& Contexts() {
@@ -39,6 +42,13 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     HWND window = WindowOfDc(dc);
     if (window == nullptr) return FALSE;
     SDL_GL_SwapWindow(window->sdl);
+    // The first frame is on screen: the synthesiser kept off the start-up's path may start, and
+    // the fonts' libraries, done with once the atlases are made, are let go first.
+    if (!Contexts().frameShown) {
+        Contexts().frameShown = true;
+        ReleaseFontsIfUnused();
+        StartHeldSynthesisers();
+    }
     return TRUE;
 }
 
@@ -55,6 +65,7 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : window->sdl, previous);
+    if (!Contexts().frameShown) HoldSynthesisersForFirstFrame();
     auto& live = Contexts().live;
     live.push_back(std::make_unique<HGLRC__>());
     live.back()->context = context;
@@ -90,5 +101,7 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     // SDL releases the context first if it is current, leaving none.
     SDL_GL_DeleteContext(live->context);
     EraseLive(Contexts().live, live);
+    // No frame will come from it: nothing waits for one any longer.
+    if (!Contexts().frameShown && Contexts().live.empty()) StartHeldSynthesisers();
     return TRUE;
 }

@@ -8,17 +8,18 @@
 // Not implemented: callbacks, other device ids, system and running-status messages (ignored),
 // long messages, volume.
 //
-// midiOutOpen opens the audio device (on the caller's thread, as SDL wants) and returns; the
-// synthesiser and its soundfont (synth.cpp) are built on a worker thread, so the game's first
-// frame does not wait for them. Messages and resets sent meanwhile are queued and played in
-// order once it is ready, keeping their spacing (CatchUp in midi_out.h): the audio callback plays
-// each at its frame. Until then the device plays silence. An offline output (midi_out.h) has no
-// device and no worker: it is rendered when asked, for the mix measurement. Without an audio device
-// or a soundfont file to open, midiOutOpen fails and leaves the handle alone. A file that is not a
-// soundfont (or a synthesiser that cannot be built) is only found on the worker, after
-// midiOutOpen has returned: the output then stays silent, the calls on the handle return
-// MMSYSERR_NODRIVER, and midiOutClose still succeeds. Either way one line on stderr says the
-// game runs silent and why.
+// midiOutOpen opens the audio device (on the caller's thread, as SDL wants) and the soundfont
+// file, and returns; the synthesiser is built and the soundfont read (synth.cpp) on a worker
+// thread that starts once the first frame is on screen (the first SwapBuffers has returned, or at
+// once where no window waits for one), so that the game's start-up shares no CPU with it.
+// Messages and resets sent meanwhile are queued and played in order once it is ready, keeping their
+// spacing (CatchUp in midi_out.h): the audio callback plays each at its frame. Until then the
+// device plays silence. An offline output (midi_out.h) has no device and no worker: it is rendered
+// when asked, for the mix measurement. Without an audio device or a soundfont file to open,
+// midiOutOpen fails and leaves the handle alone. A file that is not a soundfont (or a synthesiser
+// that cannot be built) is only found on the worker, after midiOutOpen has returned: the output
+// then stays silent, the calls on the handle return MMSYSERR_NODRIVER, and midiOutClose still
+// succeeds. Either way one line on stderr says the game runs silent and why.
 #include "platform/linux/midi_out.h"
 
 #include <SDL.h>
@@ -80,6 +81,53 @@ int64_t CatchUp::Due(int64_t sent) {
     return sent + delay_;
 }
 
+namespace {
+
+// Closing an audio device waits for SDL's audio thread, which finishes its block and then sleeps
+// twice a buffer's time (10 ms here) before it ends. That wait goes to a thread of its own, so
+// that the game's shut-down goes on meanwhile; the next open, and the program's end, wait for it.
+class AudioCloser {
+public:
+    void Close(SDL_AudioDeviceID device, bool quitAudio) {
+        std::lock_guard<std::mutex> guard(lock_);
+        Join();
+        closing_ = std::thread([device, quitAudio] {
+            if (device != 0) SDL_CloseAudioDevice(device);
+            if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        });
+    }
+    void Wait() {
+        std::lock_guard<std::mutex> guard(lock_);
+        Join();
+    }
+    ~AudioCloser() {
+        Wait();
+    }
+
+private:
+    void Join() {
+        if (closing_.joinable()) closing_.join();
+    }
+    std::mutex lock_;
+    std::thread closing_;
+};
+
+// Defined before the registry, so that it outlives the handles left open at the program's end.
+AudioCloser audioCloser;
+
+// Closes the device (0: none) and quits SDL's audio if this output started it; without a device
+// there is nothing to wait for.
+void ReleaseAudio(SDL_AudioDeviceID device, bool quitAudio) {
+    if (device != 0) {
+        audioCloser.Close(device, quitAudio);
+    } else if (quitAudio) {
+        audioCloser.Wait();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+}  // namespace
+
 struct HMIDIOUT__ {
     SDL_AudioDeviceID device = 0;
     bool audioStarted = false;
@@ -96,18 +144,21 @@ struct HMIDIOUT__ {
     size_t nextQueued = 0;  // the first not yet played
     CatchUp catchUp;
     bool offline = false;
+    // The opened soundfont, until the worker that loads it starts (after the first frame).
+    std::unique_ptr<Synth> opened;
     std::thread worker;
 
     HMIDIOUT__() = default;
     HMIDIOUT__(const HMIDIOUT__&) = delete;
     HMIDIOUT__& operator=(const HMIDIOUT__&) = delete;
     // The worker first (a soundfont being read is waited for), then the audio, whose callback
-    // uses the synthesiser.
+    // uses the synthesiser: paused, it is not called again, and the device plays silence until
+    // it is closed, which is left to ReleaseAudio.
     ~HMIDIOUT__() {
         if (worker.joinable()) worker.join();
-        if (device != 0) SDL_CloseAudioDevice(device);
+        if (device != 0) SDL_PauseAudioDevice(device, 1);
         synth.reset();
-        if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ReleaseAudio(device, audioStarted);
     }
 };
 
@@ -125,6 +176,8 @@ std::mutex registryLock;
 std::vector<std::unique_ptr<HMIDIOUT__>> registry;
 // The rate of the offline outputs midiOutOpen makes, 0 for the audio device.
 std::atomic<int> offlineRate{0};
+// Whether a GL context has been made and no frame shown yet (under registryLock).
+bool waitingForFrame = false;
 // What sees each message sent to an offline output (TapOfflineMidiOut).
 std::atomic<void (*)(int64_t)> offlineTap{nullptr};
 
@@ -237,10 +290,19 @@ std::unique_ptr<HMIDIOUT__> StartOffline(int rate, std::string& why) {
     return out;
 }
 
-// Opens the audio device and starts the synthesiser's worker, or gives the reason why not.
+// Starts the worker that builds the synthesiser, and the device's callback (silent until then).
+void StartWorker(HMIDIOUT__& out) {
+    out.worker = std::thread(StartSynthesiser, &out, std::move(out.opened));
+    SDL_PauseAudioDevice(out.device, 0);
+}
+
+// Opens the audio device and the soundfont, or gives the reason why not. midiOutOpen starts the
+// worker.
 std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
     if (int rate = offlineRate.load(); rate > 0) return StartOffline(rate, why);
     auto out = std::make_unique<HMIDIOUT__>();
+    // SDL's audio is started and quit in turn, never at once.
+    audioCloser.Wait();
     snd_lib_error_set_handler(QuietAlsa);
     bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     out->audioStarted = started;
@@ -274,8 +336,7 @@ std::unique_ptr<HMIDIOUT__> StartOutput(std::string& why) {
     out->rate = have.freq;
     out->room = std::make_unique<Room>(have.freq);
     out->limiter = std::make_unique<Limiter>(have.freq);
-    out->worker = std::thread(StartSynthesiser, out.get(), std::move(synth));
-    SDL_PauseAudioDevice(out->device, 0);
+    out->opened = std::move(synth);
     return out;
 }
 
@@ -319,6 +380,23 @@ HMIDIOUT__* FindOffline(HMIDIOUT handle) {
 
 }  // namespace
 
+void WaitForClosedAudio() {
+    audioCloser.Wait();
+}
+
+void HoldSynthesisersForFirstFrame() {
+    std::lock_guard<std::mutex> guard(registryLock);
+    waitingForFrame = true;
+}
+
+void StartHeldSynthesisers() {
+    std::lock_guard<std::mutex> guard(registryLock);
+    waitingForFrame = false;
+    for (auto& out : registry) {
+        if (out->opened != nullptr) StartWorker(*out);
+    }
+}
+
 void SetOfflineMidiOut(int sampleRate) {
     offlineRate.store(std::max(sampleRate, 0));
 }
@@ -359,6 +437,8 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback
         return MMSYSERR_NODRIVER;
     }
     std::lock_guard<std::mutex> guard(registryLock);
+    // Now where no window waits for its first frame, else with that frame.
+    if (out->opened != nullptr && !waitingForFrame) StartWorker(*out);
     *handle = out.get();
     registry.push_back(std::move(out));
     return MMSYSERR_NOERROR;

@@ -26,6 +26,19 @@ void TapOfflineMidiOut(void (*tap)(int64_t message));
 // The synthesiser of an open offline output (voices, channel settings), null otherwise.
 fluid_synth_t* MidiOutSynthesiser(HMIDIOUT handle);
 
+// midiOutClose silences the output and frees the synthesiser at once, but releases its audio
+// device on a thread of its own (SDL's close waits out its audio thread's last sleeps). This
+// waits until every closed output's device is released: what a device wrote (SDL's disk
+// driver's file) is complete from then on. The next midiOutOpen and the program's end wait too.
+void WaitForClosedAudio();
+
+// The window layer's side (gl_context.cpp): from the first GL context made until the first frame is
+// on screen, outputs opened meanwhile wait to start their synthesiser's worker, so that the
+// start-up shares no CPU with it. The first SwapBuffers that returns (or the context's deletion
+// before any) starts them; an output opened later starts its worker at once.
+void HoldSynthesisersForFirstFrame();
+void StartHeldSynthesisers();
+
 // When each message sent while the synthesiser starts is played, and those sent soon after:
 // the queued ones keep their spacing, counted from the moment it is ready (the first waits for
 // it). The delay that leaves is then taken back a tenth of each interval between messages at a

@@ -20,6 +20,7 @@
 #include "platform/linux/font.h"
 #include "platform/linux/icon.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/midi_out.h"
 
 namespace platform_linux {
 namespace {
@@ -135,6 +136,9 @@ bool StartVideo() {
     // A windowed game, as on Windows: compositing stays on and the screensaver may run.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL counts its subsystems' users without a lock: an audio device still being released
+    // on its own thread (midi_out.cpp) is let finish first.
+    WaitForClosedAudio();
     if (!InitDesktopVideo()) return false;
     // Game controllers flap as keys do (messages.cpp); without them the game is the same.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

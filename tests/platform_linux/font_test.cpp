@@ -124,6 +124,32 @@ TEST(FontRasteriser, FontsMadeAfterFontconfigStartedEarlyAreTheSame) {
     EXPECT_GT(canvas.Extent("A").cx, 16);
 }
 
+// Each character drawn twice and more (kept from its measuring, then as rendered) comes out as
+// the first time, and so do fonts made again after the libraries were let go.
+TEST(FontRasteriser, TextDrawnAgainAndFontsMadeAfterTheLibrariesWentAreTheSame) {
+    auto draw = [](HFONT font) {
+        Canvas canvas(font, 200, 40);
+        canvas.Draw(0, 0, "Ag\xE9");
+        canvas.Draw(100, 0, "Ag\xE9");
+        std::vector<int> pixels;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                pixels.push_back(canvas.At(x, y));
+                EXPECT_EQ(canvas.At(x, y), canvas.At(x + 100, y)) << x << ", " << y;
+            }
+        }
+        return pixels;
+    };
+    HFONT live = Arial(FW_NORMAL);
+    const std::vector<int> first = draw(Arial(FW_BOLD));
+    platform_linux::ReleaseFontsIfUnused();  // a font is live: nothing is let go
+    EXPECT_EQ(draw(Arial(FW_BOLD)), first);
+    EXPECT_TRUE(DeleteObject(live));
+    platform_linux::ReleaseFontsIfUnused();
+    EXPECT_EQ(draw(Arial(FW_BOLD)), first) << "made again after the libraries were let go";
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 200);
+}
+
 TEST(FontRasteriser, MetricsMatchArialWhereverTheFaceComesFrom) {
     // Arial's advances at a 32-pixel cell (28.64 pixels to the em): digits and the euro sign
     // share one width, "i" and "l" another, and "W" is widest of the capitals.

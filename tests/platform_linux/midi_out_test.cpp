@@ -46,7 +46,9 @@ float PeakOf(const std::vector<float>& samples) {
     return peak;
 }
 
+// What the disk driver recorded, once every closed output's device is released.
 std::vector<float> ReadSamples(const std::string& path) {
+    WaitForClosedAudio();
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
     std::vector<float> samples(bytes.size() / sizeof(float));
@@ -330,6 +332,37 @@ TEST_F(LinuxMidiOut, WhatIsSentWhileTheSynthesiserStartsIsPlayedInOrder) {
     ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(LinuxMidiOut, OpenedBeforeTheFirstFrameTheSynthesiserWaitsForIt) {
+    // As the game does: a GL context made, the output opened, notes sent, and only then the first
+    // frame. Until that frame nothing of the soundfont is read; the notes sent meanwhile are
+    // played once it has come. Closed before any frame, nothing is read.
+    setenv(kSoundfontVariable, PLUMVANE_OWN_SOUNDFONT, 1);
+    HoldSynthesisersForFirstFrame();
+    HMIDIOUT out = nullptr;
+    const long before = SoundfontReads();
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x10C0), MMSYSERR_NOERROR);  // an organ, held while pressed
+    EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+    SDL_Delay(300);
+    EXPECT_EQ(SoundfontReads(), before) << "the soundfont was read before the first frame";
+    StartHeldSynthesisers();
+    SDL_Delay(1000);
+    EXPECT_GT(SoundfontReads(), before) << "the first frame did not start the synthesiser";
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    std::vector<float> samples = ReadSamples(output);
+    ASSERT_GT(samples.size(), 2u * 44100 / 2);
+    std::vector<float> end(samples.end() - 2 * 44100 / 10, samples.end());
+    EXPECT_GT(PeakOf(end), 0.02f) << "the note sent before the first frame does not sound";
+
+    HoldSynthesisersForFirstFrame();
+    const long opened = SoundfontReads();
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_EQ(SoundfontReads(), opened) << "a close before the first frame loaded the soundfont";
+    StartHeldSynthesisers();
 }
 
 TEST(Limiter, KeepsEveryBurstBelowTheLimitAndLeavesQuietSoundAlone) {
