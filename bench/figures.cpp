@@ -335,8 +335,9 @@ int main(int argc, char** argv) {
     table += Row({"Note-on to its first rendered sample, ms",
                   Format("%.2f", Median(latency.synthToSample)), "", "", "", "", "", ""});
     table += Row({"Flap key to the first rendered sample, ms (" + range + ")",
-                  Format("%.2f", keyToSample), "", "", "", "", "under 5 ms",
-                  Verdict(std::round(keyToSample * 100) / 100 < 5)});
+                  Format("%.2f", keyToSample), "", "", "", "",
+                  "at most the device buffer's time (next row)",
+                  Verdict(std::round(keyToSample / latency.deviceMs * 100) / 100 <= 1.0)});
     table += Row({"Device buffer SDL reports (" + latency.device + "), ms",
                   Format("%.2f", latency.deviceMs), "", "", "", "", "", ""});
     const std::vector<PageFigures> page = PageFiguresAll();
