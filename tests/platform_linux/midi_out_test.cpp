@@ -348,8 +348,10 @@ TEST_F(LinuxMidiOut, OpenedBeforeTheFirstFrameTheSynthesiserWaitsForIt) {
     SDL_Delay(300);
     EXPECT_EQ(SoundfontReads(), before) << "the soundfont was read before the first frame";
     StartHeldSynthesisers();
-    SDL_Delay(1000);
+    // However busy the machine, the load starts soon; the held note then sounds a while.
+    for (int waited = 0; waited < 10000 && SoundfontReads() == before; waited += 10) SDL_Delay(10);
     EXPECT_GT(SoundfontReads(), before) << "the first frame did not start the synthesiser";
+    SDL_Delay(1000);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
     std::vector<float> samples = ReadSamples(output);
     ASSERT_GT(samples.size(), 2u * 44100 / 2);
