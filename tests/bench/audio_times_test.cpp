@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/midi_out.h"
 #include "platform/win32.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEST(AudioTimes, LogsEachNoteOnFromTheSynthesiserToItsFirstRenderedBuffer) {
     EXPECT_EQ(midiOutShortMsg(out, 0x003C90), MMSYSERR_NOERROR);  // a note-off: not logged
     usleep(100000);
     EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    WaitForClosedAudio();  // the device is closed, and the times written, on a thread of its own
 
     std::ifstream file(times);
     std::string word;
