@@ -8,6 +8,9 @@
 // up to 2^26 pixels.
 // Not implemented: width, escapement, orientation, underline, strike-out, charset, precision and
 // quality are ignored (always greyscale); no kerning.
+//
+// FreeType and fontconfig are loaded with the first font and let go once no font is live
+// (ReleaseFontsIfUnused): the game needs them only for its atlases.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,9 +35,52 @@
 #include "platform/common/gdi.h"
 #include "platform/common/live_handles.h"
 #include "platform/linux/font.h"
+#include "platform/linux/library.h"
 #include "platform/win32.h"
 
 using namespace platform_common;
+
+namespace {
+
+// Every call the layer makes into FreeType (FT_) and fontconfig (Fc).
+#define PLUMVANE_FONT_CALLS(X) \
+    X(FT_Init_FreeType)        \
+    X(FT_Done_FreeType)        \
+    X(FT_New_Face)             \
+    X(FT_Done_Face)            \
+    X(FT_Set_Char_Size)        \
+    X(FT_Get_Sfnt_Table)       \
+    X(FT_Get_Char_Index)       \
+    X(FT_Load_Glyph)           \
+    X(FT_GlyphSlot_Embolden)   \
+    X(FT_Get_Glyph)            \
+    X(FT_Glyph_To_Bitmap)      \
+    X(FT_Done_Glyph)           \
+    X(FcInit)                  \
+    X(FcFini)                  \
+    X(FcPatternCreate)         \
+    X(FcPatternDestroy)        \
+    X(FcPatternAddString)      \
+    X(FcPatternAddInteger)     \
+    X(FcPatternAddBool)        \
+    X(FcWeightFromOpenType)    \
+    X(FcConfigSubstitute)      \
+    X(FcDefaultSubstitute)     \
+    X(FcFontMatch)             \
+    X(FcPatternGetString)      \
+    X(FcPatternGetInteger)     \
+    X(FcPatternGetBool)
+
+struct FontCalls {
+#define PLUMVANE_FONT_CALL(name) decltype(&::name) name = nullptr;
+    PLUMVANE_FONT_CALLS(PLUMVANE_FONT_CALL)
+#undef PLUMVANE_FONT_CALL
+};
+
+// The calls, while the libraries are loaded (every font's face and glyphs belong to them).
+const FontCalls& Calls();
+
+}  // namespace
 
 struct HFONT__ {
     FT_Face face = nullptr;  // null: nothing could be found, and every character is empty
@@ -49,16 +96,21 @@ struct HFONT__ {
 
     ~HFONT__() {
         for (FT_Glyph glyph : glyphs) {
-            if (glyph != nullptr) FT_Done_Glyph(glyph);
+            if (glyph != nullptr) Calls().FT_Done_Glyph(glyph);
         }
-        if (face != nullptr) FT_Done_Face(face);
+        if (face != nullptr) Calls().FT_Done_Face(face);
     }
 };
 
 namespace {
 
-// The layer's font state: the live fonts and the one FreeType library.
+// The layer's font state: the two libraries and their calls, the live fonts and the one FreeType
+// library.
 struct Gdi {
+    platform_linux::Library freetype;
+    platform_linux::Library fontconfig;
+    FontCalls calls;
+    bool loaded = false;
     std::vector<std::unique_ptr<HFONT__>> fonts;
     FT_Library library = nullptr;
     bool libraryTried = false;
@@ -69,7 +121,9 @@ struct Gdi {
     ~Gdi() {
         if (fontconfigInit.joinable()) fontconfigInit.join();
         fonts.clear();  // their faces belong to the library
-        if (library != nullptr) FT_Done_FreeType(library);
+        if (library != nullptr) calls.FT_Done_FreeType(library);
+        freetype.Keep();
+        fontconfig.Keep();
     }
 };
 
@@ -78,11 +132,43 @@ Gdi& State() {
     return gdi;
 }
 
+const FontCalls& Calls() {
+    return State().calls;
+}
+
+// Loads FreeType and fontconfig and finds every call; false where either cannot be loaded or
+// lacks a call (the reason in the library's Error()).
+bool LoadLibraries() {
+    Gdi& gdi = State();
+    if (gdi.loaded) return true;
+    if (!gdi.freetype.Open("libfreetype.so.6") || !gdi.fontconfig.Open("libfontconfig.so.1")) {
+        return false;
+    }
+    bool found = true;
+    auto owner = [&gdi](const char* name) -> platform_linux::Library& {
+        return std::strncmp(name, "FT_", 3) == 0 ? gdi.freetype : gdi.fontconfig;
+    };
+#define PLUMVANE_FIND_CALL(name) found = found && owner(#name).Find(#name, gdi.calls.name);
+    PLUMVANE_FONT_CALLS(PLUMVANE_FIND_CALL)
+#undef PLUMVANE_FIND_CALL
+    gdi.loaded = found;
+    return found;
+}
+
+// Why the libraries could not be loaded, or empty.
+std::string LoadError() {
+    const Gdi& gdi = State();
+    if (gdi.loaded) return {};
+    return !gdi.freetype.Error().empty() ? gdi.freetype.Error() : gdi.fontconfig.Error();
+}
+
 FT_Library Library() {
     Gdi& gdi = State();
     if (!gdi.libraryTried) {
         gdi.libraryTried = true;
-        if (FT_Init_FreeType(&gdi.library) != 0) gdi.library = nullptr;
+        if (!LoadLibraries() || gdi.calls.FT_Init_FreeType(&gdi.library) != 0) {
+            gdi.library = nullptr;
+        }
     }
     return gdi.library;
 }
@@ -91,7 +177,7 @@ FT_Library Library() {
 bool FontconfigReady() {
     Gdi& gdi = State();
     if (gdi.fontconfigInit.joinable()) gdi.fontconfigInit.join();
-    return FcInit() == FcTrue;
+    return gdi.calls.FcInit() == FcTrue;
 }
 
 // Light hinting: crisp horizontal stems and baseline at this size, widths kept close to the
@@ -101,9 +187,9 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 // Loads (and emboldens where needed) one character into the face's slot; false if none.
 bool LoadGlyph(HFONT__& font, uint8_t byte) {
     if (font.face == nullptr) return false;
-    const FT_UInt index = FT_Get_Char_Index(font.face, Cp1252ToCodePoint(byte));
-    if (FT_Load_Glyph(font.face, index, kLoadFlags) != 0) return false;
-    if (font.embolden) FT_GlyphSlot_Embolden(font.face->glyph);
+    const FT_UInt index = Calls().FT_Get_Char_Index(font.face, Cp1252ToCodePoint(byte));
+    if (Calls().FT_Load_Glyph(font.face, index, kLoadFlags) != 0) return false;
+    if (font.embolden) Calls().FT_GlyphSlot_Embolden(font.face->glyph);
     return true;
 }
 
@@ -111,35 +197,37 @@ bool LoadGlyph(HFONT__& font, uint8_t byte) {
 FT_Face OpenFace(const char* family, int weight, bool italic, bool& embolden) {
     FT_Library library = Library();
     if (library == nullptr || !FontconfigReady()) return nullptr;
-    FcPattern* pattern = FcPatternCreate();
+    const FontCalls& fc = Calls();
+    FcPattern* pattern = fc.FcPatternCreate();
     if (pattern == nullptr) return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    fc.FcPatternAddInteger(pattern, FC_WEIGHT,
+                           fc.FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+    fc.FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fc.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fc.FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
+    fc.FcPatternDestroy(pattern);
     if (match == nullptr) return nullptr;
 
     FT_Face face = nullptr;
     FcChar8* file = nullptr;
     int index = 0;
     FcBool synthetic = FcFalse;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
+    if (fc.FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        fc.FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (fc.FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
             face = nullptr;
         }
     }
     // fontconfig asks for synthetic bold when the family has no bold face of its own.
-    FcPatternGetBool(match, FC_EMBOLDEN, 0, &synthetic);
+    fc.FcPatternGetBool(match, FC_EMBOLDEN, 0, &synthetic);
     embolden = synthetic == FcTrue;
-    FcPatternDestroy(match);
+    fc.FcPatternDestroy(match);
     if (face != nullptr && !FT_IS_SCALABLE(face)) {
-        FT_Done_Face(face);
+        fc.FT_Done_Face(face);
         face = nullptr;
     }
     return face;
@@ -151,7 +239,8 @@ void SizeFont(HFONT__& font, int height) {
     double ascentUnits = 0.8, descentUnits = 0.2, unitsPerEm = 1.0;
     if (font.face != nullptr) {
         unitsPerEm = font.face->units_per_EM > 0 ? font.face->units_per_EM : 2048;
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font.face, FT_SFNT_OS2));
+        const auto* os2 =
+            static_cast<const TT_OS2*>(Calls().FT_Get_Sfnt_Table(font.face, FT_SFNT_OS2));
         if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
             ascentUnits = os2->usWinAscent;
             descentUnits = os2->usWinDescent;
@@ -178,8 +267,8 @@ void SizeFont(HFONT__& font, int height) {
     }
     if (font.face != nullptr) {
         const auto size = static_cast<FT_F26Dot6>(std::lround(pixelsPerEm * 64.0));
-        if (FT_Set_Char_Size(font.face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72) != 0) {
-            FT_Done_Face(font.face);
+        if (Calls().FT_Set_Char_Size(font.face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72) != 0) {
+            Calls().FT_Done_Face(font.face);
             font.face = nullptr;
         }
     }
@@ -220,16 +309,24 @@ void Blit(HBITMAP__& bitmap, const FT_Bitmap& glyph, int64_t left, int64_t top, 
 
 void platform_linux::StartFontconfig() {
     Gdi& gdi = State();
-    if (!gdi.fontconfigInit.joinable()) gdi.fontconfigInit = std::thread([] { FcInit(); });
+    if (gdi.fontconfigInit.joinable() || !LoadLibraries()) return;
+    gdi.fontconfigInit = std::thread([init = gdi.calls.FcInit] { init(); });
 }
 
 void platform_linux::ReleaseFontsIfUnused() {
     Gdi& gdi = State();
     if (!gdi.fonts.empty() || !gdi.libraryTried) return;
-    if (gdi.library != nullptr) FT_Done_FreeType(gdi.library);
+    if (gdi.fontconfigInit.joinable()) gdi.fontconfigInit.join();
+    if (gdi.loaded) {
+        if (gdi.library != nullptr) gdi.calls.FT_Done_FreeType(gdi.library);
+        gdi.calls.FcFini();
+    }
     gdi.library = nullptr;
     gdi.libraryTried = false;
-    FcFini();
+    gdi.loaded = false;
+    gdi.calls = {};
+    gdi.fontconfig.Close();
+    gdi.freetype.Close();
 }
 
 HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD,
@@ -242,10 +339,18 @@ HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DW
     SizeFont(*font, height);
     if (font->face == nullptr && !State().missingReported) {
         State().missingReported = true;
-        std::fprintf(stderr,
-                     "plumvane: no usable font found for \"%s\" (fontconfig + FreeType); "
-                     "text will not be drawn\n",
-                     family);
+        const std::string why = LoadError();
+        if (!why.empty()) {
+            std::fprintf(stderr,
+                         "plumvane: cannot load FreeType and fontconfig (%s); text will not be "
+                         "drawn\n",
+                         why.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "plumvane: no usable font found for \"%s\" (fontconfig + FreeType); "
+                         "text will not be drawn\n",
+                         family);
+        }
         std::fflush(stderr);
     }
     HFONT created = font.get();
@@ -282,7 +387,7 @@ int Advance(HFONT font, uint8_t byte) {
             font->advance[byte] =
                 static_cast<int>(std::nearbyint(font->face->glyph->advance.x / 64.0));
             // The outline is kept for drawing, so that the character is not loaded again.
-            if (FT_Get_Glyph(font->face->glyph, &font->glyphs[byte]) != 0) {
+            if (Calls().FT_Get_Glyph(font->face->glyph, &font->glyphs[byte]) != 0) {
                 font->glyphs[byte] = nullptr;
             }
         }
@@ -297,7 +402,7 @@ void DrawCharacter(HBITMAP__& bitmap, HFONT font, uint8_t byte, int64_t x, int64
     if (glyph == nullptr) return;
     // Rendered in place the first time: the outline gives way to its bitmap.
     if (glyph->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_LIGHT, nullptr, 1) != 0) {
+        Calls().FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_LIGHT, nullptr, 1) != 0) {
         return;
     }
     const auto* rendered = reinterpret_cast<const FT_BitmapGlyphRec*>(glyph);

@@ -7,10 +7,11 @@ namespace platform_linux {
 // that it overlaps the window's opening; the first font created waits for it.
 void StartFontconfig();
 
-// Lets go of FreeType's and fontconfig's state (its configuration and the font caches it maps)
-// where no font is live: the game makes its fonts once, for its atlases, and deletes them before
-// its first frame. A font asked for later makes them again. Called once the first frame is shown
-// (between two fonts made one after the other it would only make fontconfig start twice).
+// Lets go of FreeType and fontconfig, their state (fontconfig's configuration and the font caches
+// it maps) and the libraries themselves, where no font is live: the game makes its fonts once, for
+// its atlases, and deletes them before its first frame. A font asked for later makes them again.
+// Called once the first frame is shown (between two fonts made one after the other it would only
+// make fontconfig start twice).
 void ReleaseFontsIfUnused();
 
 }  // namespace platform_linux

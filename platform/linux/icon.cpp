@@ -1,12 +1,15 @@
 // The icon resource "MAINICON" for the Linux layer: the embedded PNG decoded once with libpng
-// into an SDL surface that SDL_SetWindowIcon can take.
+// into an SDL surface that SDL_SetWindowIcon can take. libpng is loaded for that and let go.
 #include "platform/linux/icon.h"
 
 #include <png.h>
 #include <strings.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "platform/linux/library.h"
 
 namespace platform_linux {
 namespace {
@@ -24,13 +27,23 @@ struct DecodedIcon {
 
 DecodedIcon Decode() {
     DecodedIcon icon;
+    Library png;
+    decltype(&png_image_begin_read_from_memory) begin = nullptr;
+    decltype(&png_image_finish_read) finish = nullptr;
+    decltype(&png_image_free) release = nullptr;
+    if (!png.Open("libpng16.so.16") || !png.Find("png_image_begin_read_from_memory", begin) ||
+        !png.Find("png_image_finish_read", finish) || !png.Find("png_image_free", release)) {
+        std::fprintf(stderr, "plumvane: the window has no icon: %s\n", png.Error().c_str());
+        std::fflush(stderr);
+        return icon;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, IconPng, IconPngSize)) return icon;
+    if (!begin(&image, IconPng, IconPngSize)) return icon;
     image.format = PNG_FORMAT_RGBA;
     icon.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, icon.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
+    if (!finish(&image, nullptr, icon.pixels.data(), 0, nullptr)) {
+        release(&image);
         return icon;
     }
     const int width = static_cast<int>(image.width);

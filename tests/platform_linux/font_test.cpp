@@ -124,6 +124,18 @@ TEST(FontRasteriser, FontsMadeAfterFontconfigStartedEarlyAreTheSame) {
     EXPECT_GT(canvas.Extent("A").cx, 16);
 }
 
+// Whether a file whose name holds `name` is mapped into this process.
+bool Mapped(const char* name) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return false;
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps) != nullptr)
+        found = std::strstr(line, name) != nullptr;
+    std::fclose(maps);
+    return found;
+}
+
 // Each character drawn twice and more (kept from its measuring, then as rendered) comes out as
 // the first time, and so do fonts made again after the libraries were let go.
 TEST(FontRasteriser, TextDrawnAgainAndFontsMadeAfterTheLibrariesWentAreTheSame) {
@@ -146,6 +158,8 @@ TEST(FontRasteriser, TextDrawnAgainAndFontsMadeAfterTheLibrariesWentAreTheSame) 
     EXPECT_EQ(draw(Arial(FW_BOLD)), first);
     EXPECT_TRUE(DeleteObject(live));
     platform_linux::ReleaseFontsIfUnused();
+    for (const char* library : {"libfreetype", "libfontconfig"})
+        EXPECT_FALSE(Mapped(library)) << library << " is still in memory once no font is live";
     EXPECT_EQ(draw(Arial(FW_BOLD)), first) << "made again after the libraries were let go";
     EXPECT_GT(*std::max_element(first.begin(), first.end()), 200);
 }
