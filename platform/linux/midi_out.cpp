@@ -84,43 +84,65 @@ int64_t CatchUp::Due(int64_t sent) {
 namespace {
 
 // Closing an audio device waits for SDL's audio thread, which finishes its block and then sleeps
-// twice a buffer's time (10 ms here) before it ends. That wait goes to a thread of its own, so
-// that the game's shut-down goes on meanwhile; the next open, and the program's end, wait for it.
+// twice a buffer's time (10 ms here) before it ends, and FluidSynth takes 15-30 ms to free a
+// synthesiser that has played (most of it in lists walked for each item freed, and the samples'
+// pages unlocked). Both go to a thread of its own, once the device is paused and the synthesiser
+// no longer used, so that the game's shut-down goes on meanwhile. The next Wait (the next open, the
+// start of SDL's video) joins it and then quits SDL's audio, where the output had started it, on
+// the caller's thread: SDL counts its subsystems' users without a lock. At the program's end a
+// device still closing is left to the process's exit, which cuts its last sleeps short; only SDL's
+// disk driver is waited for, as its file is whole once it is closed.
 class AudioCloser {
 public:
-    void Close(SDL_AudioDeviceID device, bool quitAudio) {
+    void Close(SDL_AudioDeviceID device, bool quitAudio, std::unique_ptr<Synth> synth) {
         std::lock_guard<std::mutex> guard(lock_);
-        Join();
-        closing_ = std::thread([device, quitAudio] {
-            if (device != 0) SDL_CloseAudioDevice(device);
-            if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Finish();
+        const char* driver = SDL_GetCurrentAudioDriver();
+        writesFile_ = driver != nullptr && std::strcmp(driver, "disk") == 0;
+        quitAudio_ = quitAudio;
+        closing_ = std::thread([device, synth = std::move(synth)]() mutable {
+            SDL_CloseAudioDevice(device);
+            synth.reset();
         });
     }
     void Wait() {
         std::lock_guard<std::mutex> guard(lock_);
-        Join();
+        Finish();
     }
     ~AudioCloser() {
-        Wait();
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!closing_.joinable()) return;
+        if (writesFile_) {
+            closing_.join();
+        } else {
+            closing_.detach();
+        }
     }
 
 private:
-    void Join() {
+    void Finish() {
         if (closing_.joinable()) closing_.join();
+        if (quitAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        quitAudio_ = false;
     }
     std::mutex lock_;
     std::thread closing_;
+    bool quitAudio_ = false;
+    bool writesFile_ = false;
 };
 
 // Defined before the registry, so that it outlives the handles left open at the program's end.
 AudioCloser audioCloser;
 
-// Closes the device (0: none) and quits SDL's audio if this output started it; without a device
-// there is nothing to wait for.
-void ReleaseAudio(SDL_AudioDeviceID device, bool quitAudio) {
+// Closes the paused device (0: none) and frees the synthesiser, and quits SDL's audio if this
+// output started it; without a device there is nothing to wait for.
+void ReleaseAudio(SDL_AudioDeviceID device, bool quitAudio, std::unique_ptr<Synth> synth) {
     if (device != 0) {
-        audioCloser.Close(device, quitAudio);
-    } else if (quitAudio) {
+        audioCloser.Close(device, quitAudio, std::move(synth));
+        return;
+    }
+    synth.reset();
+    if (quitAudio) {
         audioCloser.Wait();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -153,12 +175,11 @@ struct HMIDIOUT__ {
     HMIDIOUT__& operator=(const HMIDIOUT__&) = delete;
     // The worker first (a soundfont being read is waited for), then the audio, whose callback
     // uses the synthesiser: paused, it is not called again, and the device plays silence until
-    // it is closed, which is left to ReleaseAudio.
+    // it is closed. Closing it and freeing the synthesiser are left to ReleaseAudio.
     ~HMIDIOUT__() {
         if (worker.joinable()) worker.join();
         if (device != 0) SDL_PauseAudioDevice(device, 1);
-        synth.reset();
-        ReleaseAudio(device, audioStarted);
+        ReleaseAudio(device, audioStarted, std::move(synth));
     }
 };
 
@@ -462,8 +483,8 @@ MMRESULT WINAPI midiOutClose(HMIDIOUT handle) {
         closing = std::move(*found);
         registry.erase(found);
     }
-    // The worker is joined, the audio stopped and the synthesiser freed here, outside the
-    // registry's lock.
+    // The worker is joined and the audio stopped here, outside the registry's lock; the device
+    // and the synthesiser are let go on the closer's thread.
     closing.reset();
     return MMSYSERR_NOERROR;
 }

@@ -26,10 +26,12 @@ void TapOfflineMidiOut(void (*tap)(int64_t message));
 // The synthesiser of an open offline output (voices, channel settings), null otherwise.
 fluid_synth_t* MidiOutSynthesiser(HMIDIOUT handle);
 
-// midiOutClose silences the output and frees the synthesiser at once, but releases its audio
-// device on a thread of its own (SDL's close waits out its audio thread's last sleeps). This
-// waits until every closed output's device is released: what a device wrote (SDL's disk
-// driver's file) is complete from then on. The next midiOutOpen and the program's end wait too.
+// midiOutClose silences the output at once, but releases its audio device and frees its
+// synthesiser on a thread of its own (SDL's close waits out its audio thread's last sleeps, and
+// FluidSynth takes its time to free a synthesiser that has played). This waits until every
+// closed output's device and synthesiser are released: what a device wrote (SDL's disk
+// driver's file) is complete from then on. The next midiOutOpen waits too; the program's end
+// waits only for the disk driver, and leaves any other device to the process's exit.
 void WaitForClosedAudio();
 
 // The window layer's side (gl_context.cpp): from the first GL context made until the first frame is
