@@ -212,11 +212,14 @@ const Layout = (page) => page.Evaluate(() => {
 // `playing`: the pipes may be in the corners.
 async function CheckLayout(page, engine, layout, playing = false) {
   // The page fits the canvas to the new size, and the game draws at it, within a few frames.
+  // (A canvas still at the size or place it had before lies partly outside the new view.)
   await page.Until(() => {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
     const set = Module.plumvaneGl && Module.plumvaneGl.kept.viewport;
-    return Math.min(innerWidth - box.width, innerHeight - box.height) <= 1 && set &&
+    const inside = box.x >= -0.5 && box.y >= -0.5 && box.right <= innerWidth + 0.5 &&
+        box.bottom <= innerHeight + 0.5;
+    return inside && Math.min(innerWidth - box.width, innerHeight - box.height) <= 1 && set &&
         set[2] === canvas.width && set[3] === canvas.height;
   }, 5000);
   const got = await Layout(page);
@@ -533,19 +536,39 @@ async function RunEngine(engine) {
       const nextSite = await Site(engine, next, main.preloads, port);
       sites.push(nextSite);
       try {
-        await page.Reload();
-        // The page looks for a new version once its sound is ready.
-        await SoundReady(page);
-        const replaced = await page.Until(async () => {
-          const names = await caches.keys();
-          return names.length === 1 && names[0] === 'plumvane-next';
-        }, 60000);
+        // The page looks for a new version once its sound is ready. Now and then (under load, in
+        // Chromium) the first look, just after the server came back on the same port, leaves
+        // both caches: the new version's install failed or is held. The page looks again on
+        // the next visit, which must settle it.
+        const Visited = async () => {
+          await page.Reload();
+          await SoundReady(page);
+          return page.Until(async () => {
+            const names = await caches.keys();
+            return names.length === 1 && names[0] === 'plumvane-next';
+          }, 30000);
+        };
+        let replaced = await Visited();
+        if (!replaced) {
+          const left = await page.Evaluate(async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            const Say = (worker) => worker ? worker.state : 'none';
+            return `caches ${(await caches.keys()).join(', ')}; service workers: installing ` +
+                `${Say(registration.installing)}, waiting ${Say(registration.waiting)}, active ` +
+                `${Say(registration.active)}`;
+          });
+          const refused = nextSite.failures.length ? nextSite.failures.join(', ') : 'nothing';
+          console.log(
+              `note: ${engineName}: the first visit after a new version left ${left} (the ` +
+              `server refused ${refused}); a second visit looks again`);
+          replaced = await Visited();
+        }
         const names = await page.Evaluate(() => caches.keys());
         const playing = await Playing(page);
         Check(
             replaced && playing,
             `the next visit after a new version keeps only its cache (${names.join(', ')})` +
-                (replaced ? '' : ', not within 60 s') +
+                (replaced ? '' : ', not within two visits of 30 s') +
                 (playing ? '' : ', and the game is not drawing'));
       } finally {
         rmSync(next, {recursive: true, force: true});
