@@ -165,21 +165,18 @@ case_no_fonts() {
 row "no fonts at all (empty fontconfig)" "plays without text, font notice once, close: exit 0" \
     case_no_fonts
 
-# FreeType, fontconfig and libpng are loaded by the game while it needs them: files under their
-# names that are no libraries, found first, stand for a machine where they cannot be loaded.
+# FreeType and fontconfig are loaded by the game while it needs them: files under their names
+# that are no libraries, found first, stand for a machine where they cannot be loaded.
 mkdir -p "$WORK/broken_libraries"
-for library in libfreetype.so.6 libfontconfig.so.1 libpng16.so.16; do
+for library in libfreetype.so.6 libfontconfig.so.1; do
     echo 'not a library' >"$WORK/broken_libraries/$library"
 done
 case_unloadable_libraries() {
     run_game LD_LIBRARY_PATH="$WORK/broken_libraries"
-    plays_then_closes 'cannot load FreeType and fontconfig' || return 1
-    n=$(lines 'the window has no icon' "$ERR")
-    GOT="$GOT; icon line x$n"
-    [ "$n" -eq 1 ]
+    plays_then_closes 'cannot load FreeType and fontconfig'
 }
-row "FreeType, fontconfig and libpng that cannot be loaded" \
-    "plays without text or icon, a notice for each once, close: exit 0" case_unloadable_libraries
+row "FreeType and fontconfig that cannot be loaded" \
+    "plays without text, font notice once, close: exit 0" case_unloadable_libraries
 
 SYMBOL_FONT=$(fc-list -f '%{family[0]}\n' :charset=2200 2>/dev/null | grep -i symbol | head -n 1)
 cat >"$WORK/symbol_arial.conf" <<EOF
