@@ -21,7 +21,7 @@ namespace {
 
 struct GlContexts {
     std::vector<std::unique_ptr<HGLRC__>> live;
-    bool frameShown = false;  // a SwapBuffers has returned
+    int framesShown = 0;  // SwapBuffers returned so far, counted up to two
 };
 
 GlContexts& Contexts() {
@@ -42,10 +42,11 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     HWND window = WindowOfDc(dc);
     if (window == nullptr) return FALSE;
     SDL_GL_SwapWindow(window->sdl);
-    // The first frame is on screen: the synthesiser kept off the start-up's path may start, and
-    // the fonts' libraries, done with once the atlases are made, are let go first.
-    if (!Contexts().frameShown) {
-        Contexts().frameShown = true;
+    // The first frame has been on screen since the last swap: the fonts' libraries, done with
+    // once the atlases are made, are let go, and the synthesiser kept off the start-up's path
+    // starts. Not in the first swap, whose return is the end of the start-up.
+    GlContexts& contexts = Contexts();
+    if (contexts.framesShown < 2 && ++contexts.framesShown == 2) {
         ReleaseFontsIfUnused();
         StartHeldSynthesisers();
     }
@@ -65,7 +66,7 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : window->sdl, previous);
-    if (!Contexts().frameShown) HoldSynthesisersForFirstFrame();
+    if (Contexts().framesShown < 2) HoldSynthesisersForFirstFrame();
     auto& live = Contexts().live;
     live.push_back(std::make_unique<HGLRC__>());
     live.back()->context = context;
@@ -102,6 +103,6 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     SDL_GL_DeleteContext(live->context);
     EraseLive(Contexts().live, live);
     // No frame will come from it: nothing waits for one any longer.
-    if (!Contexts().frameShown && Contexts().live.empty()) StartHeldSynthesisers();
+    if (Contexts().framesShown < 2 && Contexts().live.empty()) StartHeldSynthesisers();
     return TRUE;
 }

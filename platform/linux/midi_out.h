@@ -36,8 +36,9 @@ void WaitForClosedAudio();
 
 // The window layer's side (gl_context.cpp): from the first GL context made until the first frame is
 // on screen, outputs opened meanwhile wait to start their synthesiser's worker, so that the
-// start-up shares no CPU with it. The first SwapBuffers that returns (or the context's deletion
-// before any) starts them; an output opened later starts its worker at once.
+// start-up shares no CPU with it. The second SwapBuffers (the first frame has been shown), or
+// the context's deletion before it, starts them; an output opened later starts its worker at
+// once.
 void HoldSynthesisersForFirstFrame();
 void StartHeldSynthesisers();
 
