@@ -1,7 +1,8 @@
 // Preloaded into the game by bench/run (LD_PRELOAD) to time its sound, so that the game itself
 // measures nothing: it wraps the audio device's callback that SDL_OpenAudioDevice is given, and
-// FluidSynth's note-on. At SDL_CloseAudioDevice it writes into the file PLUMVANE_AUDIO_TIMES
-// names:
+// FluidSynth's note-on. When the device is paused (the layer pauses it for good before it lets
+// it go; its callback renders nothing after that), or else at SDL_CloseAudioDevice, it writes
+// into the file PLUMVANE_AUDIO_TIMES names:
 //
 //   device RATE FRAMES         the rate and buffer SDL granted
 //   soundfont PATH             the soundfont the synthesiser loaded
@@ -37,6 +38,7 @@ SDL_AudioDeviceID device = 0;
 SDL_AudioCallback realCallback = nullptr;
 int rate = 0, frames = 0;
 std::string soundfont;
+bool written = false;
 
 long long NowNs() {
     timespec now{};
@@ -101,10 +103,21 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char* name, int isCapture, const SDL
     return device;
 }
 
+// Written at the pause: the layer closes the device on a thread that the program's end does not
+// wait for.
+void SDL_PauseAudioDevice(SDL_AudioDeviceID id, int pauseOn) {
+    static const auto real = Real<decltype(&SDL_PauseAudioDevice)>("SDL_PauseAudioDevice");
+    real(id, pauseOn);
+    if (pauseOn != 0 && id != 0 && id == device) {
+        Write();
+        written = true;
+    }
+}
+
 void SDL_CloseAudioDevice(SDL_AudioDeviceID id) {
     static const auto real = Real<decltype(&SDL_CloseAudioDevice)>("SDL_CloseAudioDevice");
     real(id);
-    if (id != 0 && id == device) Write();
+    if (id != 0 && id == device && !written) Write();
 }
 
 int fluid_synth_noteon(fluid_synth_t* synth, int channel, int key, int velocity) {
