@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -150,12 +151,19 @@ Rendered Render(const Plan& plan) {
     if (plan.stream != nullptr) {
         streams += std::string(streams.empty() ? "" : ",\n") + "\"" + plan.stream +
                    "\": {\"steps\": " + std::to_string(steps) + ", \"effectSteps\": [";
-        for (size_t i = 0; i < plan.effectSteps.size(); ++i)
-            streams += (i ? "," : "") + std::to_string(plan.effectSteps[i]);
+        for (size_t i = 0; i < plan.effectSteps.size(); ++i) {
+            if (i > 0) streams += ',';
+            streams += std::to_string(plan.effectSteps[i]);
+        }
         streams += "], \"events\": [";
-        for (size_t i = 0; i < sent.size(); ++i)
-            streams += (i ? "," : "") + ("[" + std::to_string(sent[i].first) + "," +
-                                         std::to_string(sent[i].second) + "]");
+        for (size_t i = 0; i < sent.size(); ++i) {
+            if (i > 0) streams += ',';
+            streams += '[';
+            streams += std::to_string(sent[i].first);
+            streams += ',';
+            streams += std::to_string(sent[i].second);
+            streams += ']';
+        }
         streams += "]}";
     }
     return out;
@@ -165,6 +173,15 @@ float Peak(const std::vector<float>& samples) {
     float peak = 0;
     for (float s : samples) peak = std::max(peak, std::fabs(s));
     return peak;
+}
+
+// Files asked for that could not be written: the run fails, whatever the figures.
+int unwritten = 0;
+
+void SayIfUnwritten(const std::ofstream& file, const std::string& path) {
+    if (file) return;
+    std::fprintf(stderr, "mix: could not write %s\n", path.c_str());
+    ++unwritten;
 }
 
 void WriteWav(const std::string& path, const std::vector<float>& stereo) {
@@ -188,7 +205,7 @@ void WriteWav(const std::string& path, const std::vector<float>& stereo) {
     std::ofstream file(path, std::ios::binary);
     file.write(h.data(), std::streamsize(h.size()));
     file.write(reinterpret_cast<const char*>(stereo.data()), std::streamsize(bytes));
-    if (!file) std::fprintf(stderr, "mix: could not write %s\n", path.c_str());
+    SayIfUnwritten(file, path);
 }
 
 int failures = 0;
@@ -209,6 +226,12 @@ int main(int argc, char** argv) {
     const bool haveSource = access(source, R_OK) == 0;
     if (argc == 3 && std::strcmp(argv[1], "--wav") == 0) {
         wavDir = argv[2];
+        // Said before a minute of rendering rather than after it.
+        if (access(wavDir.c_str(), W_OK) != 0) {
+            std::fprintf(stderr, "mix: cannot write into %s: %s\n", wavDir.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
     } else if (argc == 3 && std::strcmp(argv[1], "--stream") == 0) {
         streamPath = argv[2];
     } else if (argc == 2 && std::strcmp(argv[1], "--callback") == 0) {
@@ -475,9 +498,10 @@ int main(int argc, char** argv) {
              << ", \"restDb\": " << Db(Rms(atRest.limited.data(), atRest.limited.size()))
              << ", \"streams\": {\n"
              << streams << "}}\n";
-        if (!file) std::fprintf(stderr, "mix: could not write %s\n", streamPath.c_str());
+        SayIfUnwritten(file, streamPath);
     }
 
     std::printf(failures ? "mix: %d figure(s) missed\n" : "mix: every figure holds\n", failures);
-    return failures ? 1 : 0;
+    if (unwritten > 0) std::printf("mix: %d file(s) could not be written\n", unwritten);
+    return failures > 0 || unwritten > 0 ? 1 : 0;
 }
