@@ -71,6 +71,17 @@ protected:
         if (!output.empty()) unlink(output.c_str());
         unsetenv(kSoundfontVariable);
     }
+    // Closes the output; the peak of the last tenth of a second the device wrote (0 where it
+    // wrote less than half a second, which fails the test).
+    float CloseAndPeakAtTheEnd(HMIDIOUT out) {
+        EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+        const std::vector<float> samples = ReadSamples(output);
+        if (samples.size() <= 2u * 44100 / 2) {
+            ADD_FAILURE() << "the device wrote " << samples.size() / 2 << " frames";
+            return 0;
+        }
+        return PeakOf({samples.end() - 2 * 44100 / 10, samples.end()});
+    }
     std::string output;
 };
 
@@ -322,11 +333,8 @@ TEST_F(LinuxMidiOut, WhatIsSentWhileTheSynthesiserStartsIsPlayedInOrder) {
     EXPECT_EQ(midiOutReset(out), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(out, 0x7F4090), MMSYSERR_NOERROR);
     SDL_Delay(1500);
-    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
-    std::vector<float> samples = ReadSamples(output);
-    ASSERT_GT(samples.size(), 2u * 44100 / 2);
-    std::vector<float> end(samples.end() - 2 * 44100 / 10, samples.end());
-    EXPECT_GT(PeakOf(end), 0.02f) << "the note after the reset does not sound at the end";
+    EXPECT_GT(CloseAndPeakAtTheEnd(out), 0.02f)
+        << "the note after the reset does not sound at the end";
 
     // Closed before the synthesiser is ready: the close waits for it and succeeds.
     ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
@@ -352,11 +360,8 @@ TEST_F(LinuxMidiOut, OpenedBeforeTheFirstFrameTheSynthesiserWaitsForIt) {
     for (int waited = 0; waited < 10000 && SoundfontReads() == before; waited += 10) SDL_Delay(10);
     EXPECT_GT(SoundfontReads(), before) << "the first frame did not start the synthesiser";
     SDL_Delay(1000);
-    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
-    std::vector<float> samples = ReadSamples(output);
-    ASSERT_GT(samples.size(), 2u * 44100 / 2);
-    std::vector<float> end(samples.end() - 2 * 44100 / 10, samples.end());
-    EXPECT_GT(PeakOf(end), 0.02f) << "the note sent before the first frame does not sound";
+    EXPECT_GT(CloseAndPeakAtTheEnd(out), 0.02f)
+        << "the note sent before the first frame does not sound";
 
     HoldSynthesisersForFirstFrame();
     const long opened = SoundfontReads();
