@@ -25,8 +25,17 @@ SectionMemory::~SectionMemory() {
     if (bytes_ != nullptr) munmap(bytes_, size_);
 }
 
+// Every page of a section is written (an atlas is cleared, drawn and converted in place), so
+// they are all faulted in with the mapping: one call instead of a fault a page, which costs much
+// more where page tables are virtualised. (The page's memory is the heap of its module.)
+#ifdef __linux__
+constexpr int kSectionMapping = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
+#else
+constexpr int kSectionMapping = MAP_PRIVATE | MAP_ANONYMOUS;
+#endif
+
 bool SectionMemory::Map(size_t bytes) {
-    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, kSectionMapping, -1, 0);
     if (mapped == MAP_FAILED) return false;
     bytes_ = static_cast<uint8_t*>(mapped);
     size_ = bytes;

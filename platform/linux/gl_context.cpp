@@ -43,12 +43,14 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     if (window == nullptr) return FALSE;
     SDL_GL_SwapWindow(window->sdl);
     // The first frame has been on screen since the last swap: the fonts' libraries, done with
-    // once the atlases are made, are let go, and the synthesiser kept off the start-up's path
-    // starts. Not in the first swap, whose return is the end of the start-up.
+    // once the atlases are made, are let go, and what was kept off the start-up's path starts
+    // (the synthesiser, the controllers). Not in the first swap, whose return is the end of the
+    // start-up.
     GlContexts& contexts = Contexts();
     if (contexts.framesShown < 2 && ++contexts.framesShown == 2) {
         ReleaseFontsIfUnused();
         StartHeldSynthesisers();
+        StartControllers();
     }
     return TRUE;
 }
@@ -103,6 +105,9 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     SDL_GL_DeleteContext(live->context);
     EraseLive(Contexts().live, live);
     // No frame will come from it: nothing waits for one any longer.
-    if (Contexts().framesShown < 2 && Contexts().live.empty()) StartHeldSynthesisers();
+    if (Contexts().framesShown < 2 && Contexts().live.empty()) {
+        StartHeldSynthesisers();
+        StartControllers();
+    }
     return TRUE;
 }

@@ -48,6 +48,10 @@ int QuitSignalFd();
 // Whether a quit signal has come since the last call (which clears the request).
 bool TakeQuitRequest();
 
+// Opens the game controllers (once, after video has started): called once the first frame has
+// been shown, or when no frame will come.
+void StartControllers();
+
 // The live window SDL knows by that id, or null.
 HWND LiveWindowBySdlId(uint32_t windowId);
 

@@ -140,8 +140,6 @@ bool StartVideo() {
     // on its own thread (midi_out.cpp) is let finish first.
     WaitForClosedAudio();
     if (!InitDesktopVideo()) return false;
-    // Game controllers flap as keys do (messages.cpp); without them the game is the same.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // After SDL's own start, which may fork a helper (D-Bus): a child must not inherit a thread
     // half-way through its work.
     StartFontconfig();
@@ -150,6 +148,15 @@ bool StartVideo() {
     InstallSignals();
     system.videoStarted = true;
     return true;
+}
+
+void StartControllers() {
+    // Game controllers flap as keys do (messages.cpp); without them the game is the same. Not
+    // with the video: SDL looks through the input devices for them, a few ms that the first
+    // frame need not wait for.
+    if (Windows().videoStarted && SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
 }
 
 HWND LiveWindowBySdlId(uint32_t windowId) {

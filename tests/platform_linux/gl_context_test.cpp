@@ -39,6 +39,9 @@ TEST_F(LayerTest, GlContextDrawsIntoTheWindow) {
     EXPECT_EQ(pixel[1], 0);
     EXPECT_EQ(pixel[2], 255);
     EXPECT_TRUE(SwapBuffers(dc));
+    EXPECT_TRUE(SwapBuffers(dc));
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u)
+        << "game controllers not opened once frames have been shown";
 
     EXPECT_TRUE(wglDeleteContext(context));
     EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
