@@ -1,6 +1,7 @@
-// A shared library the layer loads while it needs it and lets go after: FreeType and fontconfig
-// for the atlases, libpng for the icon. Linked, their code and data would stay resident for the
-// whole game; loaded and closed again, they leave when the game no longer needs them.
+// A shared library the layer loads when it needs it: FreeType and fontconfig for the atlases, let
+// go after (linked, their code and data would stay resident for the whole game), and FluidSynth
+// once the first frame is on screen (linked, it and the libraries it brings would be loaded
+// before the game's main).
 #pragma once
 
 #include <dlfcn.h>
@@ -18,10 +19,15 @@ public:
         Close();
     }
 
+    // How the library's calls are found: in the library alone, or (Scope::Global) as a linked
+    // library's are, so that a library preloaded before it may wrap them.
+    enum class Scope { Local, Global };
+
     // Loads the library by its soname; false, with the loader's reason in Error(), if it cannot.
-    bool Open(const char* soname) {
+    bool Open(const char* soname, Scope scope = Scope::Local) {
         if (handle_ != nullptr) return true;
-        handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        global_ = scope == Scope::Global;
+        handle_ = dlopen(soname, RTLD_NOW | (global_ ? RTLD_GLOBAL : RTLD_LOCAL));
         if (handle_ == nullptr) {
             const char* reason = dlerror();
             error_ = reason != nullptr ? reason : soname;
@@ -32,7 +38,8 @@ public:
     // Sets `call` to the named function of the open library; false, with the reason, if missing.
     template <typename Function>
     bool Find(const char* name, Function& call) {
-        call = handle_ != nullptr ? reinterpret_cast<Function>(dlsym(handle_, name)) : nullptr;
+        void* found = handle_ == nullptr ? nullptr : dlsym(global_ ? RTLD_DEFAULT : handle_, name);
+        call = reinterpret_cast<Function>(found);
         if (call == nullptr) error_ = std::string(name) + " is missing from the library";
         return call != nullptr;
     }
@@ -58,6 +65,7 @@ public:
 
 private:
     void* handle_ = nullptr;
+    bool global_ = false;
     std::string error_;
 };
 

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "platform/common/live_handles.h"
+#include "platform/linux/fluidsynth.h"
 #include "platform/linux/synth.h"
 #include "platform/win32.h"
 
@@ -204,7 +205,7 @@ std::atomic<void (*)(int64_t)> offlineTap{nullptr};
 
 void PlayOn(fluid_synth_t* synth, uint32_t message) {
     if (message == kQueuedReset) {
-        fluid_synth_all_notes_off(synth, -1);
+        Fluid().fluid_synth_all_notes_off(synth, -1);
     } else {
         PlayShortMessage(synth, message);
     }
@@ -214,6 +215,7 @@ void PlayOn(fluid_synth_t* synth, uint32_t message) {
 // is rendered as of now; where the game's thread holds the queue, its messages wait a block.
 void RenderCatchingUp(HMIDIOUT__& out, float* samples, int frames) {
     fluid_synth_t* synth = out.synth->synth;
+    const FluidCalls& fluid = Fluid();
     int done = 0;
     std::unique_lock<std::mutex> guard(out.queueLock, std::try_to_lock);
     if (guard.owns_lock() && out.nextQueued < out.queued.size()) {
@@ -223,8 +225,8 @@ void RenderCatchingUp(HMIDIOUT__& out, float* samples, int frames) {
             int64_t frame = (next.due - now) * out.rate / 1000000000;
             if (frame >= frames) break;
             if (frame > done) {
-                fluid_synth_write_float(synth, int(frame) - done, samples, 2 * done, 2, samples,
-                                        2 * done + 1, 2);
+                fluid.fluid_synth_write_float(synth, int(frame) - done, samples, 2 * done, 2,
+                                              samples, 2 * done + 1, 2);
                 done = int(frame);
             }
             PlayOn(synth, next.message);
@@ -236,8 +238,8 @@ void RenderCatchingUp(HMIDIOUT__& out, float* samples, int frames) {
         }
     }
     if (done < frames) {
-        fluid_synth_write_float(synth, frames - done, samples, 2 * done, 2, samples, 2 * done + 1,
-                                2);
+        fluid.fluid_synth_write_float(synth, frames - done, samples, 2 * done, 2, samples,
+                                      2 * done + 1, 2);
     }
 }
 
@@ -430,7 +432,7 @@ bool RenderMidiOut(HMIDIOUT handle, int frames, float* raw, float* heard, float&
     std::lock_guard<std::mutex> guard(registryLock);
     HMIDIOUT__* out = FindOffline(handle);
     if (out == nullptr || frames < 0) return false;
-    fluid_synth_write_float(out->synth->synth, frames, heard, 0, 2, heard, 1, 2);
+    Fluid().fluid_synth_write_float(out->synth->synth, frames, heard, 0, 2, heard, 1, 2);
     if (raw != nullptr) std::copy(heard, heard + 2 * frames, raw);
     out->room->Process(heard, frames);
     out->limiter->Process(heard, frames);

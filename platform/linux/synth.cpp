@@ -15,6 +15,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/linux/fluidsynth.h"
+
 namespace {
 
 // Plumvane's own soundfont, looked for relative to the executable: installed, it is in
@@ -65,11 +67,11 @@ void FluidLog(int level, const char* message, void*) {
 void RouteFluidLog() {
     static std::once_flag routed;
     std::call_once(routed, [] {
-        fluid_set_log_function(FLUID_PANIC, FluidLog, nullptr);
-        fluid_set_log_function(FLUID_ERR, FluidLog, nullptr);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_PANIC, FluidLog, nullptr);
+        Fluid().fluid_set_log_function(FLUID_ERR, FluidLog, nullptr);
+        Fluid().fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        Fluid().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     });
 }
 
@@ -186,8 +188,8 @@ void ReleaseFile(Synth& synth) {
 }  // namespace
 
 Synth::~Synth() {
-    if (synth != nullptr) delete_fluid_synth(synth);
-    if (settings != nullptr) delete_fluid_settings(settings);
+    if (synth != nullptr) Fluid().delete_fluid_synth(synth);
+    if (settings != nullptr) Fluid().delete_fluid_settings(settings);
     ReleaseFile(*this);
 }
 
@@ -195,59 +197,78 @@ long SoundfontReads() {
     return soundfontReads.load(std::memory_order_relaxed);
 }
 
-std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings) {
-    const char* named = std::getenv(kSoundfontVariable);
-    if (named != nullptr && named[0] != '\0') return {named};
-    std::vector<std::string> candidates;
+namespace {
+
+// Where the game's own soundfont would be, found from the executable.
+std::vector<std::string> OwnSoundfonts() {
+    std::vector<std::string> own;
     char exe[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
     if (length > 0 && length < ssize_t(sizeof exe)) {
         std::string dir(exe, size_t(length));
         dir.erase(dir.rfind('/'));
-        for (const char* own : kOwnSoundfontDirs) candidates.push_back(dir + own + kOwnSoundfont);
+        for (const char* ownDir : kOwnSoundfontDirs) own.push_back(dir + ownDir + kOwnSoundfont);
     }
-    char* configured = nullptr;
-    if (fluid_settings_dupstr(settings, "synth.default-soundfont", &configured) == FLUID_OK &&
-        configured != nullptr) {
-        candidates.emplace_back(configured);
-        fluid_free(configured);
-    }
-    for (const char* path : kSoundfontPaths) {
-        if (std::find(candidates.begin(), candidates.end(), path) == candidates.end()) {
-            candidates.emplace_back(path);
-        }
-    }
-    return candidates;
+    return own;
 }
 
-std::unique_ptr<Synth> OpenSoundfont(std::string& why) {
+// Loads FluidSynth and makes the synthesiser's settings, once for a synthesiser.
+bool MakeSettings(Synth& out, std::string& why) {
+    if (out.settings != nullptr) return true;
+    if (!LoadFluidSynth(why)) return false;
     RouteFluidLog();
-    auto out = std::make_unique<Synth>();
-    out->settings = new_fluid_settings();
-    if (out->settings == nullptr) {
-        why = "the synthesiser's settings could not be made";
-        return nullptr;
-    }
+    out.settings = Fluid().new_fluid_settings();
+    if (out.settings == nullptr) why = "the synthesiser's settings could not be made";
+    return out.settings != nullptr;
+}
 
-    // The first candidate that opens is the one played; it stays open until the end.
-    std::vector<std::string> candidates = SoundfontCandidates(out->settings);
-    for (const std::string& candidate : candidates) {
+}  // namespace
+
+std::unique_ptr<Synth> OpenSoundfont(std::string& why) {
+    auto out = std::make_unique<Synth>();
+    // The first candidate that opens is the one played; it stays open until the load.
+    std::vector<std::string> tried;
+    auto opens = [&](const std::string& candidate) {
+        if (std::find(tried.begin(), tried.end(), candidate) != tried.end()) return false;
+        tried.push_back(candidate);
         out->soundfontFd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
-        if (out->soundfontFd >= 0) {
-            out->soundfontPath = candidate;
-            break;
-        }
-    }
-    if (out->soundfontFd < 0) {
-        if (std::getenv(kSoundfontVariable) != nullptr && candidates.size() == 1) {
-            why = "the soundfont " + candidates[0] + " named by " + kSoundfontVariable +
+        if (out->soundfontFd < 0) return false;
+        out->soundfontPath = candidate;
+        return true;
+    };
+    const char* named = std::getenv(kSoundfontVariable);
+    if (named != nullptr && named[0] != '\0') {
+        if (!opens(named)) {
+            why = std::string("the soundfont ") + named + " named by " + kSoundfontVariable +
                   " cannot be read (" + std::strerror(errno) + ")";
-        } else {
+            return nullptr;
+        }
+    } else {
+        bool opened = false;
+        for (const std::string& own : OwnSoundfonts()) {
+            if ((opened = opens(own))) break;
+        }
+        // Only FluidSynth's configured default needs FluidSynth, so only without the game's own
+        // soundfont is it loaded here rather than on the synthesiser's worker.
+        if (!opened) {
+            if (!MakeSettings(*out, why)) return nullptr;
+            char* configured = nullptr;
+            if (Fluid().fluid_settings_dupstr(out->settings, "synth.default-soundfont",
+                                              &configured) == FLUID_OK &&
+                configured != nullptr) {
+                opened = opens(configured);
+                Fluid().fluid_free(configured);
+            }
+        }
+        for (const char* path : kSoundfontPaths) {
+            if (!opened) opened = opens(path);
+        }
+        if (!opened) {
             why = "no General MIDI soundfont found (the game's own " + std::string(kOwnSoundfont) +
                   " is missing: reinstall the game, or name a soundfont in " + kSoundfontVariable +
                   ")";
+            return nullptr;
         }
-        return nullptr;
     }
     out->soundfontKey =
         "held soundfont " + std::to_string(out->soundfontFd) + ": " + out->soundfontPath;
@@ -259,32 +280,33 @@ std::unique_ptr<Synth> OpenSoundfont(std::string& why) {
 }
 
 bool LoadSynth(Synth& out, double sampleRate, std::string& why) {
-    fluid_settings_setnum(out.settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(out.settings, "synth.gain", kGain);
+    if (!MakeSettings(out, why)) return false;
+    Fluid().fluid_settings_setnum(out.settings, "synth.sample-rate", sampleRate);
+    Fluid().fluid_settings_setnum(out.settings, "synth.gain", kGain);
     // Every sample is read now, on this thread, and held in memory. Loaded as presets are
     // selected instead, the file would be read again on each program change (under the audio
     // lock, many times a second on channel 0), and a file changed meanwhile would leave voices
     // without their samples. A large soundfont a player names costs its samples in memory.
-    fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 0);
-    fluid_settings_setint(out.settings, "synth.polyphony", kPolyphony);
-    fluid_settings_setint(out.settings, "synth.reverb.active", kReverb);
-    fluid_settings_setint(out.settings, "synth.chorus.active", kChorus);
-    out.synth = new_fluid_synth(out.settings);
+    Fluid().fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 0);
+    Fluid().fluid_settings_setint(out.settings, "synth.polyphony", kPolyphony);
+    Fluid().fluid_settings_setint(out.settings, "synth.reverb.active", kReverb);
+    Fluid().fluid_settings_setint(out.settings, "synth.chorus.active", kChorus);
+    out.synth = Fluid().new_fluid_synth(out.settings);
     if (out.synth == nullptr) {
         why = "the synthesiser could not be started";
         return false;
     }
     // Tried before the loaders FluidSynth has of its own, which would open the file by name.
-    fluid_sfloader_t* loader = new_fluid_defsfloader(out.settings);
+    fluid_sfloader_t* loader = Fluid().new_fluid_defsfloader(out.settings);
     if (loader == nullptr) {
         why = "the synthesiser's soundfont loader could not be made";
         return false;
     }
-    fluid_sfloader_set_callbacks(loader, OpenHeld, ReadHeld, SeekHeld, TellHeld, CloseHeld);
-    fluid_synth_add_sfloader(out.synth, loader);
+    Fluid().fluid_sfloader_set_callbacks(loader, OpenHeld, ReadHeld, SeekHeld, TellHeld, CloseHeld);
+    Fluid().fluid_synth_add_sfloader(out.synth, loader);
 
     KeepErrors(true);
-    int loaded = fluid_synth_sfload(out.synth, out.soundfontKey.c_str(), 1);
+    int loaded = Fluid().fluid_synth_sfload(out.synth, out.soundfontKey.c_str(), 1);
     std::string error = KeptError();
     KeepErrors(false);
     ReleaseFile(out);
@@ -309,29 +331,29 @@ void PlayShortMessage(fluid_synth_t* synth, uint32_t message) {
     int data2 = (message >> 16) & 0x7F;
     switch (status & 0xF0) {
         case 0x80:
-            fluid_synth_noteoff(synth, channel, data1);
+            Fluid().fluid_synth_noteoff(synth, channel, data1);
             break;
         case 0x90:
             if (data2 == 0) {
-                fluid_synth_noteoff(synth, channel, data1);
+                Fluid().fluid_synth_noteoff(synth, channel, data1);
             } else {
-                fluid_synth_noteon(synth, channel, data1, data2);
+                Fluid().fluid_synth_noteon(synth, channel, data1, data2);
             }
             break;
         case 0xA0:
-            fluid_synth_key_pressure(synth, channel, data1, data2);
+            Fluid().fluid_synth_key_pressure(synth, channel, data1, data2);
             break;
         case 0xB0:
-            fluid_synth_cc(synth, channel, data1, data2);
+            Fluid().fluid_synth_cc(synth, channel, data1, data2);
             break;
         case 0xC0:
-            fluid_synth_program_change(synth, channel, data1);
+            Fluid().fluid_synth_program_change(synth, channel, data1);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(synth, channel, data1);
+            Fluid().fluid_synth_channel_pressure(synth, channel, data1);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7);
+            Fluid().fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7);
             break;
         default:
             break;  // running status or a system message: not sent

@@ -31,14 +31,12 @@ struct Synth {
     ~Synth();
 };
 
-// The soundfonts to try, in order: the named one alone when the variable is set, else the game's
-// own (share/plumvane/plumvane.sf2, found from the executable), FluidSynth's configured default
-// and then the usual system paths.
-std::vector<std::string> SoundfontCandidates(fluid_settings_t* settings);
-
-// The two steps of starting, which the MIDI layer takes on two threads. OpenSoundfont makes the
-// settings and opens the first readable candidate (cheap); LoadSynth builds the synthesiser for
-// this sample rate, loads that soundfont whole (the slow part) and closes it. On failure each
+// The two steps of starting, which the MIDI layer takes on two threads. OpenSoundfont opens the
+// first readable soundfont (cheap): the one PLUMVANE_SOUNDFONT names alone where it is set, else
+// the game's own (share/plumvane/plumvane.sf2, found from the executable), FluidSynth's
+// configured default and then the usual system paths. LoadSynth loads FluidSynth
+// (fluidsynth.h) where it is not loaded yet, builds the synthesiser for this sample rate, loads
+// that soundfont whole (the slow part) and closes it. On failure each
 // says why in one phrase (no soundfont, not a soundfont, ...): OpenSoundfont returns null,
 // LoadSynth false.
 std::unique_ptr<Synth> OpenSoundfont(std::string& why);

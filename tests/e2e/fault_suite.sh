@@ -178,6 +178,16 @@ case_unloadable_libraries() {
 row "FreeType and fontconfig that cannot be loaded" \
     "plays without text, font notice once, close: exit 0" case_unloadable_libraries
 
+# FluidSynth too is loaded by the game, once its first frame is on screen.
+mkdir -p "$WORK/broken_synthesiser"
+echo 'not a library' >"$WORK/broken_synthesiser/libfluidsynth.so.3"
+case_unloadable_synthesiser() {
+    run_game LD_LIBRARY_PATH="$WORK/broken_synthesiser"
+    plays_then_closes "runs without sound: the synthesiser's library cannot be loaded"
+}
+row "FluidSynth that cannot be loaded" "plays silent, notice once, close: exit 0" \
+    case_unloadable_synthesiser
+
 SYMBOL_FONT=$(fc-list -f '%{family[0]}\n' :charset=2200 2>/dev/null | grep -i symbol | head -n 1)
 cat >"$WORK/symbol_arial.conf" <<EOF
 <?xml version="1.0"?>
