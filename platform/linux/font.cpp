@@ -164,6 +164,7 @@ std::string LoadError() {
 
 FT_Library Library() {
     Gdi& gdi = State();
+    if (gdi.fontconfigInit.joinable()) gdi.fontconfigInit.join();
     if (!gdi.libraryTried) {
         gdi.libraryTried = true;
         if (!LoadLibraries() || gdi.calls.FT_Init_FreeType(&gdi.library) != 0) {
@@ -309,8 +310,12 @@ void Blit(HBITMAP__& bitmap, const FT_Bitmap& glyph, int64_t left, int64_t top, 
 
 void platform_linux::StartFontconfig() {
     Gdi& gdi = State();
-    if (gdi.fontconfigInit.joinable() || !LoadLibraries()) return;
-    gdi.fontconfigInit = std::thread([init = gdi.calls.FcInit] { init(); });
+    if (gdi.fontconfigInit.joinable() || gdi.loaded) return;
+    // The libraries are loaded on the thread too; nothing on the game's thread touches the
+    // font state before it is joined.
+    gdi.fontconfigInit = std::thread([] {
+        if (LoadLibraries()) Calls().FcInit();
+    });
 }
 
 void platform_linux::ReleaseFontsIfUnused() {
