@@ -33,6 +33,12 @@ HGLRC LiveContext(HGLRC context) {
     return FindLive(Contexts().live, context);
 }
 
+// What was kept off the start-up's path: the synthesiser's worker and the game controllers.
+void StartWhatWaitedForTheFirstFrame() {
+    StartHeldSynthesisers();
+    StartControllers();
+}
+
 }  // namespace
 }  // namespace platform_linux
 
@@ -49,8 +55,7 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     GlContexts& contexts = Contexts();
     if (contexts.framesShown < 2 && ++contexts.framesShown == 2) {
         ReleaseFontsIfUnused();
-        StartHeldSynthesisers();
-        StartControllers();
+        StartWhatWaitedForTheFirstFrame();
     }
     return TRUE;
 }
@@ -105,9 +110,6 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     SDL_GL_DeleteContext(live->context);
     EraseLive(Contexts().live, live);
     // No frame will come from it: nothing waits for one any longer.
-    if (Contexts().framesShown < 2 && Contexts().live.empty()) {
-        StartHeldSynthesisers();
-        StartControllers();
-    }
+    if (Contexts().framesShown < 2 && Contexts().live.empty()) StartWhatWaitedForTheFirstFrame();
     return TRUE;
 }
