@@ -324,9 +324,18 @@ async function RunEngine(engine) {
       if (engine.lacks.audioStart) {
         // The engine's own cost, said; the page's is what the next flap costs.
         Skip(`${frames('the first flap', longest)}; ${sizes}`, engine.lacks.audioStart);
-        const next = await LongestFrameAround(page, () => input(page));
+        // What the page costs shows on every flap; a stall of the machine (once, in CI, a
+        // second-long frame after a quiet three seconds) on one. Up to three flaps are timed.
+        const fits = (found) => found.around <= Math.max(kLongestFrame, 2 * found.before);
+        const tries = [];
+        do {
+          tries.push(await LongestFrameAround(page, () => input(page)));
+        } while (!fits(tries.at(-1)) && tries.length < 3);
+        const earlier = tries.slice(0, -1).map((found) => `${found.around.toFixed(1)} ms`);
         Check(
-            next.around <= Math.max(kLongestFrame, 2 * next.before), frames('the next flap', next));
+            fits(tries.at(-1)),
+            frames('the next flap', tries.at(-1)) +
+                (earlier.length ? `; the flaps before it ${earlier.join(', ')}` : ''));
       } else {
         Check(
             longest.around <= Math.max(kLongestFrame, 2 * longest.before),
