@@ -321,12 +321,12 @@ async function RunEngine(engine) {
           `${found.around.toFixed(1)} ms (at most 50; ${found.before.toFixed(1)} ms in the three ` +
           `seconds before)`;
       const sizes = `${firstFrame}, ${(bytes.sound / 1024).toFixed(0)} KB with the sound`;
+      const fits = (found) => found.around <= Math.max(kLongestFrame, 2 * found.before);
       if (engine.lacks.audioStart) {
         // The engine's own cost, said; the page's is what the next flap costs.
         Skip(`${frames('the first flap', longest)}; ${sizes}`, engine.lacks.audioStart);
         // What the page costs shows on every flap; a stall of the machine (once, in CI, a
         // second-long frame after a quiet three seconds) on one. Up to three flaps are timed.
-        const fits = (found) => found.around <= Math.max(kLongestFrame, 2 * found.before);
         const tries = [];
         do {
           tries.push(await LongestFrameAround(page, () => input(page)));
@@ -337,9 +337,7 @@ async function RunEngine(engine) {
             frames('the next flap', tries.at(-1)) +
                 (earlier.length ? `; the flaps before it ${earlier.join(', ')}` : ''));
       } else {
-        Check(
-            longest.around <= Math.max(kLongestFrame, 2 * longest.before),
-            `${frames('the first flap', longest)}; ${sizes}`);
+        Check(fits(longest), `${frames('the first flap', longest)}; ${sizes}`);
       }
       if (engine.lacks.audio) {
         Skip(`${device}: the flap is heard`, engine.lacks.audio);
